@@ -38,13 +38,6 @@ std::string jsonLine(const nlohmann::ordered_json& object) {
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-// True when the file itself failed (it could not be opened or read), whatever its modules did.
-bool fileFailed(const FileResult& result) {
-    return result.outcome == FileResult::Outcome::Failed &&
-           std::none_of(result.modules.begin(), result.modules.end(),
-                        [](const ModuleResult& m) { return m.status == ModuleResult::Status::Failed; });
-}
-
 } // namespace
 
 ResultPrinter::ResultPrinter(PrintStyle style, int total, std::ostream& out, std::ostream& err)
@@ -55,8 +48,7 @@ void ResultPrinter::fileDone(const FileResult& result, const RunCounts& counts) 
     print(result);
     if (!m_style.showProgress)
         return;
-    const int done = counts.converted + counts.found + counts.skipped + counts.failed;
-    m_err << "\r[" << std::min(done, m_total) << '/' << m_total << "] " << std::flush;
+    m_err << "\r[" << std::min(counts.filesDone, m_total) << '/' << m_total << "] " << std::flush;
     m_progressShown = true;
 }
 
@@ -79,7 +71,7 @@ void ResultPrinter::checkOutput() {
 
 void ResultPrinter::printHuman(const FileResult& result) {
     const std::string source = displayName(result.sourcePath);
-    if (result.modules.empty() || fileFailed(result)) {
+    if (result.modules.empty() || result.failedItself()) {
         if (result.outcome == FileResult::Outcome::Failed)
             m_out << "failed     " << source << ": " << displayMessage(result.reason) << '\n';
         else if (!m_style.quiet)
@@ -113,7 +105,7 @@ void ResultPrinter::printHuman(const FileResult& result) {
 }
 
 void ResultPrinter::printJson(const FileResult& result) {
-    if (result.modules.empty() || fileFailed(result)) {
+    if (result.modules.empty() || result.failedItself()) {
         nlohmann::ordered_json line{{"source", result.sourcePath},
                                     {"status", result.outcome == FileResult::Outcome::Failed ? "failed" : "skipped"}};
         if (result.outcome == FileResult::Outcome::Failed)

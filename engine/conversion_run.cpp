@@ -1,5 +1,6 @@
 #include "engine/conversion_run.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -155,9 +156,20 @@ FileResult convertOne(const RunItem& item, const RunSettings& settings, FileSyst
 
 void count(const FileResult& result, bool abandoned, RunReport& report) {
     RunCounts& counts = report.counts;
-    if (result.outcome == FileResult::Outcome::Skipped && !abandoned)
-        ++counts.skipped;
-    bool moduleFailed = false;
+    if (!abandoned) {
+        ++counts.filesDone;
+        switch (result.outcome) {
+        case FileResult::Outcome::Converted:
+            ++counts.filesConverted;
+            break;
+        case FileResult::Outcome::Skipped:
+            ++counts.skipped;
+            break;
+        case FileResult::Outcome::Failed:
+            ++counts.filesFailed;
+            break;
+        }
+    }
     for (const ModuleResult& module : result.modules) {
         switch (module.status) {
         case ModuleResult::Status::Converted:
@@ -167,8 +179,8 @@ void count(const FileResult& result, bool abandoned, RunReport& report) {
             ++counts.found;
             break;
         case ModuleResult::Status::Failed:
+            ++counts.modulesFailed;
             ++counts.failed;
-            moduleFailed = true;
             FileResult failure = result;
             failure.reason = module.reason;
             failure.modules = {module};
@@ -178,8 +190,7 @@ void count(const FileResult& result, bool abandoned, RunReport& report) {
         if (module.missing > 0)
             ++counts.truncated;
     }
-    // The file itself failed: it could not be opened or read.
-    if (result.outcome == FileResult::Outcome::Failed && !moduleFailed) {
+    if (result.failedItself()) {
         ++counts.failed;
         FileResult failure = result;
         failure.modules.clear();
@@ -245,6 +256,12 @@ RunReport runConversion(RunItems& items, const std::function<RunSettings()>& set
         }
     }
     return report;
+}
+
+bool FileResult::failedItself() const {
+    return outcome == Outcome::Failed && std::none_of(modules.begin(), modules.end(), [](const ModuleResult& module) {
+               return module.status == ModuleResult::Status::Failed;
+           });
 }
 
 std::string RunReport::summary() const {

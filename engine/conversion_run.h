@@ -68,17 +68,27 @@ struct FileResult {
     std::string outputPath; ///< where its (first) module went, when converted
     std::string reason;     ///< why it failed, when failed
     std::vector<ModuleResult> modules;
+
+    /// True when the file itself failed: it could not be opened or read, whatever its modules did.
+    bool failedItself() const;
 };
 
-/// The run's counters, as the status panels show them. In a whole-file search converted, found,
-/// truncated and failed count modules (and failed also files that could not be read); skipped
-/// always counts files.
+/// The run's counters. Files and modules are counted apart: a file counts once, when it is done,
+/// however many modules it holds (one abandoned by a stop counts nowhere); each module found counts
+/// once as what became of it. In the default search a file holds at most one module.
 struct RunCounts {
-    int converted = 0;
-    int skipped = 0;
+    int converted = 0; ///< modules written
+    int skipped = 0;   ///< files without a module
+    /// The failures, as the summary lists them (RunReport::failures): each module that could not be
+    /// written and each file that failed itself. The status panels show converted and skipped.
     int failed = 0;
     int found = 0;     ///< modules found by a listing
     int truncated = 0; ///< modules written (or found) cut short by the end of their file
+
+    int filesDone = 0;
+    int filesConverted = 0; ///< files whose every module was written (or found, in a listing)
+    int filesFailed = 0;    ///< files that could not be read, or with a module that could not be written
+    int modulesFailed = 0;  ///< modules that could not be written
 };
 
 /// Receives what happens during a run, and answers whether to stop. It never changes the run's
