@@ -24,13 +24,6 @@ std::vector<std::string> candidateNames(const ModuleToWrite& module, const std::
     return names;
 }
 
-// A listing does not try names on the disk, so it leaves out those no disk would take, as the
-// real run's publishing would fail on them.
-bool nameTooLong(const std::string& path) {
-    const auto slash = std::find_if(path.rbegin(), path.rend(), isPathSeparator);
-    return static_cast<std::size_t>(slash - path.rbegin()) > kMaxNameBytes;
-}
-
 } // namespace
 
 std::string numberedName(const std::string& name, ModuleKind kind, int number) {
@@ -42,32 +35,29 @@ std::string numberedName(const std::string& name, ModuleKind kind, int number) {
     return name.substr(0, stemLength) + " (" + std::to_string(number) + ")" + name.substr(stemLength);
 }
 
-bool ModuleWriter::isTaken(const std::string& path) {
-    return m_planned.contains(path) || m_fs.entryType(path) != FileSystem::EntryType::None;
-}
-
-std::optional<std::string> ModuleWriter::mustStay(InputFile& source, const std::string& path) {
-    if (m_fs.isSameFile(path, source))
+std::optional<std::string> ModuleWriter::mustStay(FileSystem& fs, InputFile& source, const std::string& path) {
+    if (fs.isSameFile(path, source))
         return "\"" + path + "\" is the source file itself";
     if (m_isRunSource && m_isRunSource(path))
         return "\"" + path + "\" is one of the files being converted";
     return std::nullopt;
 }
 
-bool ModuleWriter::publishAt(InputFile& source, OutputFile& file, const std::string& path, std::string& reason) {
+bool ModuleWriter::publishAt(FileSystem& fs, InputFile& source, OutputFile& file, const std::string& path,
+                             std::string& reason) {
     std::string error;
     std::string movedAsideTo;
-    switch (m_fs.entryType(path)) {
+    switch (fs.entryType(path)) {
     case FileSystem::EntryType::None:
     case FileSystem::EntryType::Directory: // never moved aside: publishing there fails
         break;
     case FileSystem::EntryType::Other: {
-        if (const std::optional<std::string> why = mustStay(source, path)) {
+        if (const std::optional<std::string> why = mustStay(fs, source, path)) {
             reason = *why;
             return false;
         }
         const std::string backup = path + ".old";
-        if (!m_fs.renameNoReplace(path, backup, error)) {
+        if (!fs.renameNoReplace(path, backup, error)) {
             reason = "cannot move \"" + path + "\" aside to \"" + backup + "\": " + error;
             return false;
         }
@@ -75,29 +65,29 @@ bool ModuleWriter::publishAt(InputFile& source, OutputFile& file, const std::str
         break;
     }
     }
-    if (m_fs.publish(file, path, error))
+    if (fs.publish(file, path, error))
         return true;
     reason = "cannot create \"" + path + "\": " + error;
     if (!movedAsideTo.empty()) {
         // Someone took the name meanwhile, or it was refused: the file moved aside goes back if it can,
         // and otherwise stays whole under its ".old" name.
         std::string ignored;
-        m_fs.renameNoReplace(movedAsideTo, path, ignored);
+        fs.renameNoReplace(movedAsideTo, path, ignored);
     }
     return false;
 }
 
-bool ModuleWriter::publishNumbered(OutputFile& file, const std::string& firstPath, ModuleKind kind, std::string& path,
-                                   std::string& reason) {
+bool ModuleWriter::publishNumbered(FileSystem& fs, OutputFile& file, const std::string& firstPath, ModuleKind kind,
+                                   std::string& path, std::string& reason) {
     for (int number = 1; number <= kMaxNumber; ++number) {
         path = numberedName(firstPath, kind, number);
-        if (isTaken(path))
+        if (fs.entryType(path) != FileSystem::EntryType::None)
             continue;
         std::string error;
-        if (m_fs.publish(file, path, error))
+        if (fs.publish(file, path, error))
             return true;
         // Another program took the name between the look and the publishing: the next number.
-        if (m_fs.entryType(path) != FileSystem::EntryType::None)
+        if (fs.entryType(path) != FileSystem::EntryType::None)
             continue;
         reason = "cannot create \"" + path + "\": " + error;
         return false;
@@ -122,53 +112,65 @@ bool ModuleWriter::moduleLength(InputFile& source, const ModuleToWrite& module, 
     return true;
 }
 
-bool ModuleWriter::copyModule(InputFile& source, const ModuleToWrite& module, std::uint64_t length, OutputFile& file,
-                              const CopyProgress& progress, WriteResult& result, const std::string& shownPath) {
+bool ModuleWriter::copyModule(FileSystem& fs, InputFile& source, const ModuleToWrite& module, std::uint64_t length,
+                              OutputFile& file, const CopyProgress& progress, PreparedModule& prepared) {
     std::uint64_t copied = 0;
     do {
         const std::uint64_t piece = progress ? std::min(kCopyPiece, length - copied) : length - copied;
         std::string error;
-        if (!m_fs.copy(source, module.offset + copied, piece, file, error)) {
-            result.reason = "cannot write \"" + shownPath + "\": " + error;
+        if (!fs.copy(source, module.offset + copied, piece, file, error)) {
+            prepared.reason = "cannot write \"" + prepared.paths.front() + "\": " + error;
             return false;
         }
         copied += piece;
         // A module copied whole is published even when a stop came meanwhile: nothing is gained by
         // throwing it away.
         if (progress && !progress(copied) && copied < length) {
-            result.stopped = true;
-            result.reason = "stopped";
+            prepared.stopped = true;
+            prepared.reason = "stopped";
             return false;
         }
     } while (copied < length);
     return true;
 }
 
-WriteResult ModuleWriter::write(InputFile& source, const ModuleToWrite& module, const std::string& itemName,
-                                NamingRule rule, const std::string& destination, NameClash clash,
-                                const CopyProgress& progress) {
-    WriteResult result;
+PreparedModule ModuleWriter::prepare(InputFile& source, const ModuleToWrite& module, const OutputNames& names,
+                                     bool listOnly, const CopyProgress& progress) {
+    PreparedModule prepared;
+    prepared.kind = module.kind;
+    prepared.clash = names.clash;
+    prepared.listOnly = listOnly;
     std::uint64_t length = 0;
-    if (!moduleLength(source, module, length, result.reason))
-        return result;
+    if (!moduleLength(source, module, length, prepared.reason))
+        return prepared;
+    for (const std::string& name : candidateNames(module, names.itemName, names.rule))
+        prepared.paths.push_back(joinPath(names.destination, name));
 
-    std::vector<std::string> paths;
-    for (const std::string& name : candidateNames(module, itemName, rule))
-        paths.push_back(joinPath(destination, name));
-
+    FileSystem& fs = fileSystem(listOnly);
     std::string error;
-    const std::unique_ptr<OutputFile> file = m_fs.createTemporary(destination, error);
+    std::unique_ptr<OutputFile> file = fs.createTemporary(names.destination, error);
     if (!file) {
-        result.reason = "cannot create a file in \"" + destination + "\": " + error;
+        prepared.reason = "cannot create a file in \"" + names.destination + "\": " + error;
+        return prepared;
+    }
+    if (copyModule(fs, source, module, length, *file, progress, prepared))
+        prepared.file = std::move(file);
+    return prepared;
+}
+
+WriteResult ModuleWriter::publish(InputFile& source, PreparedModule& prepared) {
+    WriteResult result;
+    if (!prepared.file) {
+        result.stopped = prepared.stopped;
+        result.reason = prepared.reason;
         return result;
     }
-    if (!copyModule(source, module, length, *file, progress, result, paths.front()))
-        return result;
-    for (const std::string& path : paths) {
+    FileSystem& fs = fileSystem(prepared.listOnly);
+    for (const std::string& path : prepared.paths) {
         std::string published = path;
-        const bool ok = clash == NameClash::MoveAside
-                            ? publishAt(source, *file, path, result.reason)
-                            : publishNumbered(*file, path, module.kind, published, result.reason);
+        const bool ok = prepared.clash == NameClash::MoveAside
+                            ? publishAt(fs, source, *prepared.file, path, result.reason)
+                            : publishNumbered(fs, *prepared.file, path, prepared.kind, published, result.reason);
         if (ok) {
             result.written = true;
             result.outputPath = published;
@@ -179,40 +181,17 @@ WriteResult ModuleWriter::write(InputFile& source, const ModuleToWrite& module, 
     return result;
 }
 
+WriteResult ModuleWriter::write(InputFile& source, const ModuleToWrite& module, const std::string& itemName,
+                                NamingRule rule, const std::string& destination, NameClash clash,
+                                const CopyProgress& progress) {
+    PreparedModule prepared = prepare(source, module, {itemName, rule, destination, clash}, false, progress);
+    return publish(source, prepared);
+}
+
 WriteResult ModuleWriter::plan(InputFile& source, const ModuleToWrite& module, const std::string& itemName,
                                NamingRule rule, const std::string& destination, NameClash clash) {
-    WriteResult result;
-    std::uint64_t length = 0;
-    if (!moduleLength(source, module, length, result.reason))
-        return result;
-    for (const std::string& name : candidateNames(module, itemName, rule)) {
-        const std::string path = joinPath(destination, name);
-        if (clash == NameClash::NextNumber) {
-            for (int number = 1; number <= kMaxNumber && result.outputPath.empty(); ++number) {
-                const std::string numbered = numberedName(path, module.kind, number);
-                if (nameTooLong(numbered))
-                    break;
-                if (!isTaken(numbered))
-                    result.outputPath = numbered;
-            }
-        } else if (nameTooLong(path)) {
-            continue;
-        } else if (!isTaken(path)) {
-            result.outputPath = path;
-        } else if (m_fs.entryType(path) != FileSystem::EntryType::Directory && !mustStay(source, path) &&
-                   !isTaken(path + ".old")) {
-            // What is there now would be moved aside.
-            m_planned.insert(path + ".old");
-            result.outputPath = path;
-        }
-        if (!result.outputPath.empty()) {
-            m_planned.insert(result.outputPath);
-            result.written = true;
-            return result;
-        }
-    }
-    result.reason = "no free name for it in \"" + destination + "\"";
-    return result;
+    PreparedModule prepared = prepare(source, module, {itemName, rule, destination, clash}, true);
+    return publish(source, prepared);
 }
 
 } // namespace zendrow

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/file_system.h"
+#include "engine/listing_file_system.h"
 #include "engine/module_locator.h"
 #include "engine/output_naming.h"
 
@@ -37,6 +39,26 @@ struct WriteResult {
 /// Bytes of the module copied so far; false abandons the module.
 using CopyProgress = std::function<bool(std::uint64_t copied)>;
 
+/// How a module's output is named: after what, where, and what to do with a file in the way.
+struct OutputNames {
+    std::string itemName;
+    NamingRule rule = NamingRule::Original;
+    std::string destination;
+    NameClash clash = NameClash::MoveAside;
+};
+
+/// The first half of a write: the module copied whole into a temporary beside its destination, that
+/// no name leads to yet (in a listing, only measured). Destroying it unpublished removes the temporary.
+struct PreparedModule {
+    std::unique_ptr<OutputFile> file; ///< none when it could not be prepared
+    ModuleKind kind = ModuleKind::IT;
+    std::vector<std::string> paths; ///< the names to try, in order
+    NameClash clash = NameClash::MoveAside;
+    bool listOnly = false;
+    bool stopped = false; ///< abandoned because progress asked to stop
+    std::string reason;   ///< why it could not be prepared
+};
+
 /// Writes modules into a destination folder.
 ///
 /// A module is written beside its final name first, into a temporary that no name leads to, and
@@ -53,7 +75,7 @@ using CopyProgress = std::function<bool(std::uint64_t copied)>;
 /// truncated or overwritten.
 class ModuleWriter {
 public:
-    explicit ModuleWriter(FileSystem& fs) : m_fs(fs) {}
+    explicit ModuleWriter(FileSystem& fs) : m_fs(fs), m_listing(fs) {}
 
     /// Says whether the file at a path is one of the files the run converts, which must stay where
     /// the run will look for it. By default no file is.
@@ -61,29 +83,39 @@ public:
         m_isRunSource = std::move(isRunSource);
     }
 
+    /// prepare, then publish.
     WriteResult write(InputFile& source, const ModuleToWrite& module, const std::string& itemName, NamingRule rule,
                       const std::string& destination, NameClash clash, const CopyProgress& progress = {});
 
-    /// The name that write would give the module now, writing nothing. The names given by earlier
-    /// plans of this writer count as taken, as the files of a real run would be.
+    /// The name that write would give the module now, writing nothing: the same steps as write, on a
+    /// disk that only records names (ListingFileSystem). The names given by earlier plans of this
+    /// writer count as taken, as the files of a real run would be.
     WriteResult plan(InputFile& source, const ModuleToWrite& module, const std::string& itemName, NamingRule rule,
                      const std::string& destination, NameClash clash);
 
+    /// Copies the module into a temporary beside its names (with listOnly, only measures it). Looks
+    /// at no name and changes none, so it may run on several threads at once, and beside publish.
+    PreparedModule prepare(InputFile& source, const ModuleToWrite& module, const OutputNames& names, bool listOnly,
+                           const CopyProgress& progress = {});
+
+    /// Names a prepared module and publishes it (with listOnly, records the name it would get). Names
+    /// depend on what earlier modules took: modules are published one at a time, in the run's order.
+    WriteResult publish(InputFile& source, PreparedModule& prepared);
+
 private:
     bool moduleLength(InputFile& source, const ModuleToWrite& module, std::uint64_t& length, std::string& reason);
-    bool copyModule(InputFile& source, const ModuleToWrite& module, std::uint64_t length, OutputFile& file,
-                    const CopyProgress& progress, WriteResult& result, const std::string& shownPath);
-    bool publishAt(InputFile& source, OutputFile& file, const std::string& path, std::string& reason);
-    bool publishNumbered(OutputFile& file, const std::string& firstPath, ModuleKind kind, std::string& path,
-                         std::string& reason);
-    /// True when something is at path, or a plan of this writer gave it out.
-    bool isTaken(const std::string& path);
+    bool copyModule(FileSystem& fs, InputFile& source, const ModuleToWrite& module, std::uint64_t length,
+                    OutputFile& file, const CopyProgress& progress, PreparedModule& prepared);
+    bool publishAt(FileSystem& fs, InputFile& source, OutputFile& file, const std::string& path, std::string& reason);
+    bool publishNumbered(FileSystem& fs, OutputFile& file, const std::string& firstPath, ModuleKind kind,
+                         std::string& path, std::string& reason);
     /// Why the file at path must stay where it is, or nothing when it may be moved aside.
-    std::optional<std::string> mustStay(InputFile& source, const std::string& path);
+    std::optional<std::string> mustStay(FileSystem& fs, InputFile& source, const std::string& path);
+    FileSystem& fileSystem(bool listOnly) { return listOnly ? static_cast<FileSystem&>(m_listing) : m_fs; }
 
     FileSystem& m_fs;
+    ListingFileSystem m_listing; ///< the disk as plans see it, with the names they gave
     std::function<bool(const std::string& path)> m_isRunSource;
-    std::set<std::string> m_planned;
 };
 
 /// The n-th name of a numbered series: "Song.it", "Song (2).it", "Song (3).it", ...; the number goes
