@@ -42,6 +42,7 @@ struct Options {
     bool scan = false;
     bool list = false;
     bool json = false;
+    int jobs = defaultJobCount();
     std::vector<std::string> paths;
 };
 
@@ -100,6 +101,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                  "Search the whole file: every IT, S3M, XM and MOD module, each exactly as long as it is");
     app.add_flag("--list", options.list, "Print what would be written, and write nothing");
     app.add_flag("--json", options.json, "Print JSON Lines: one object per module or file, then the totals");
+    app.add_option("-j,--jobs", options.jobs, "Files handled at once (default: the number of cores)")
+        ->check(CLI::Range(1, 256))
+        ->default_str(std::to_string(options.jobs));
     app.add_option("PATH", options.paths, "Container files, or folders of them")->required()->check(kNotEmpty);
     app.set_version_flag("--version", std::string(kProgram) + " " + ZENDROW_VERSION);
 
@@ -156,7 +160,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
 
     const RunSettings settings{options.names == "original" ? NamingRule::Original : NamingRule::FromSourceFiles,
                                options.scan ? SearchMode::WholeFile : SearchMode::FileStart, options.destination,
-                               options.list};
+                               options.list, options.jobs};
     ArgumentItems runItems(std::move(items));
     ResultPrinter runPrinter(style, runItems.count(), out, err);
     RunReport report = runConversion(

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "engine/display_text.h"
 #include "engine/module_locator.h"
@@ -18,9 +23,25 @@ namespace zendrow {
 namespace {
 
 constexpr std::size_t kFailuresListed = 10;
+// Files opened ahead of the one being published, per job: enough that no job waits for work while
+// one file waits for its turn, few enough that memory and open files stay small.
+constexpr std::size_t kFilesInFlightPerJob = 2;
+// Modules copied whole that wait for their turn to be named, over all files: each holds an open
+// temporary, and a container may hold thousands.
+constexpr int kWaitingModules = 64;
+// How often a run with several jobs asks whether to stop while it waits for a file.
+constexpr std::chrono::milliseconds kStopPoll{20};
 
-// Fills in the file's outcome from its modules: failed as soon as one of them failed.
-void settleOutcome(FileResult& result) {
+using HeadWindow = std::array<std::uint8_t, kHeadWindowSize + 1>; // one byte more than is ever read
+
+// Fills in the file's outcome from its modules: failed as soon as one of them failed, or when the
+// file could not be read to its end.
+void settleOutcome(FileResult& result, const std::string& readFailure) {
+    if (!readFailure.empty()) {
+        result.outcome = FileResult::Outcome::Failed;
+        result.reason = readFailure;
+        return;
+    }
     if (result.modules.empty()) {
         result.outcome = FileResult::Outcome::Skipped;
         return;
@@ -36,73 +57,407 @@ void settleOutcome(FileResult& result) {
     result.outputPath = result.modules.front().outputPath;
 }
 
-// Writes (or, in a listing, names) one module and says what became of it; nothing when the module
-// was abandoned because the run is stopping.
-std::optional<ModuleResult> writeModule(InputFile& source, const ModuleToWrite& toWrite, std::uint64_t length,
-                                        std::uint64_t missing, const std::string& itemName, const RunSettings& settings,
-                                        ModuleWriter& writer, const CopyProgress& progress, bool& stopped) {
-    ModuleResult module;
-    module.kind = toWrite.kind;
-    module.offset = toWrite.offset;
-    module.length = length;
-    module.missing = missing;
-    module.title = titleToUtf8(toWrite.title, toWrite.kind);
-    if (settings.destination.empty()) {
-        module.reason = "no destination folder is given";
-        return module;
+// Where the reading side of one file sends what it finds, in the order one job acts on it.
+class Outlet {
+public:
+    virtual ~Outlet() = default;
+    /// How far the search or the copy has got, in bytes of the file; false abandons the file.
+    virtual bool progress(std::uint64_t done, std::uint64_t total) = 0;
+    /// A module copied into its temporary (or one that could not be); false abandons the file.
+    virtual bool module(ModuleResult module, PreparedModule prepared) = 0;
+};
+
+// One run. A file is read, searched and its modules copied into unnamed temporaries (the reading
+// side, which looks at no output name); then its modules are named and published, and the file is
+// counted and reported (the publishing side, always in list order on the run's own thread, so
+// that names, reports and counters never depend on how many files are read at once).
+class Run {
+public:
+    Run(RunItems& items, const std::function<RunSettings()>& settings, RunObserver& observer, FileSystem& fs)
+        : m_items(items), m_settings(settings), m_observer(observer), m_fs(fs), m_writer(fs) {}
+
+    RunReport run();
+
+private:
+    class Direct;
+    class SideBySide;
+
+    void runOneByOne();
+
+    // The reading side: safe on several threads at once.
+    std::unique_ptr<InputFile> open(const RunItem& item, FileResult& result);
+    bool readFile(InputFile& source, const RunSettings& settings, const std::string& itemName,
+                  std::span<std::uint8_t> head, Outlet& outlet, std::string& readFailure);
+    bool readFileStart(InputFile& source, const RunSettings& settings, const std::string& itemName,
+                       std::span<std::uint8_t> head, Outlet& outlet, std::string& readFailure);
+    bool readWholeFile(InputFile& source, const RunSettings& settings, const std::string& itemName, Outlet& outlet,
+                       std::string& readFailure);
+    bool prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::uint64_t length, std::uint64_t missing,
+                       const std::string& itemName, const RunSettings& settings, Outlet& outlet,
+                       const CopyProgress& progress);
+
+    // The publishing side: the run's own thread, in list order.
+    void publishModule(InputFile& source, ModuleResult module, PreparedModule& prepared, FileResult& result);
+    bool endFile(int index, const FileResult& result, bool abandoned);
+    void count(const FileResult& result, bool abandoned);
+
+    RunItems& m_items;
+    const std::function<RunSettings()>& m_settings;
+    RunObserver& m_observer;
+    FileSystem& m_fs;
+    ModuleWriter m_writer;
+    RunReport m_report;
+};
+
+// One job: each module is published as soon as it is copied, as the observer hears of it.
+class Run::Direct : public Outlet {
+public:
+    Direct(Run& run, InputFile& source, FileResult& result) : m_run(run), m_source(source), m_result(result) {}
+    bool progress(std::uint64_t done, std::uint64_t total) override {
+        m_run.m_observer.fileProgress(done, total);
+        return !m_run.m_observer.stopRequested();
     }
-    const NameClash clash = settings.search == SearchMode::WholeFile ? NameClash::NextNumber : NameClash::MoveAside;
-    WriteResult written =
-        settings.listOnly
-            ? writer.plan(source, toWrite, itemName, settings.naming, settings.destination, clash)
-            : writer.write(source, toWrite, itemName, settings.naming, settings.destination, clash, progress);
-    if (written.stopped) {
-        stopped = true;
-        return std::nullopt;
+    bool module(ModuleResult module, PreparedModule prepared) override {
+        m_run.publishModule(m_source, std::move(module), prepared, m_result);
+        return true;
     }
-    if (written.written) {
-        module.status = settings.listOnly ? ModuleResult::Status::Found : ModuleResult::Status::Converted;
-        module.outputPath = std::move(written.outputPath);
-    } else {
-        module.reason = std::move(written.reason);
+
+private:
+    Run& m_run;
+    InputFile& m_source;
+    FileResult& m_result;
+};
+
+// Several jobs. A feeder thread asks for the list's items and their settings in list order, one at a
+// time, and opens each file; worker threads read, search and prepare the open files, earliest first,
+// each keeping what it finds (progress, prepared modules) in its file's queue; the run's own thread
+// plays the queue of the earliest unfinished file back as one job would have acted on it, publishing
+// its modules and telling the observer, then takes the next file. The feeder opens the next file
+// only once the run's thread has asked whether to stop since the last one, so a stop never lets
+// another file be started, and a change to the list or the settings applies from the next file
+// not yet opened.
+class Run::SideBySide {
+public:
+    SideBySide(Run& run, int jobs) : m_run(run), m_jobs(static_cast<std::size_t>(jobs)) {}
+    ~SideBySide() { shutDown(); }
+
+    void run();
+
+private:
+    struct Event {
+        bool isModule = false;
+        std::uint64_t done = 0;
+        std::uint64_t total = 0;
+        ModuleResult module;
+        PreparedModule prepared;
+    };
+
+    struct File {
+        int index = 0;
+        RunSettings settings;
+        FileResult result;
+        std::unique_ptr<InputFile> source; ///< none when it could not be opened
+        // Under m_mutex:
+        std::deque<Event> events;
+        bool read = false;      ///< the reading side is done with it, or it needed none
+        bool abandoned = false; ///< the reading side gave it up for a stop
+        std::string readFailure;
+        std::exception_ptr error; ///< what escaped its reading side, to be thrown in its turn
+    };
+
+    class Queue;
+
+    void feed();
+    void work();
+    void shutDown();
+    void publishAll();
+    void stopHere(const std::shared_ptr<File>& head);
+    bool isHead(const File& file) const { return !m_inFlight.empty() && m_inFlight.front().get() == &file; }
+    void changed() {
+        ++m_generation;
+        m_changed.notify_all();
     }
-    return module;
+
+    Run& m_run;
+    const std::size_t m_jobs;
+    std::thread m_feeder;
+    std::vector<std::thread> m_workers;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::uint64_t m_generation = 0;               ///< counts every change the run's thread may act on
+    std::deque<std::shared_ptr<File>> m_inFlight; ///< opened and not yet published, in list order
+    std::deque<std::shared_ptr<File>> m_unread;   ///< of those, the ones no worker has taken yet
+    bool m_mayOpen = false;                       ///< the feeder may open the next file
+    bool m_fedAll = false;                        ///< the feeder has reached the end of the list
+    bool m_stop = false;
+    int m_waitingModules = 0; ///< prepared modules in the queues
+    int m_lastDone = -1;      ///< the index of the last file published
+};
+
+// A worker's outlet: what it finds goes into its file's queue.
+class Run::SideBySide::Queue : public Outlet {
+public:
+    Queue(SideBySide& run, File& file) : m_run(run), m_file(file) {}
+    bool progress(std::uint64_t done, std::uint64_t total) override {
+        const std::lock_guard lock(m_run.m_mutex);
+        m_file.events.push_back({false, done, total, {}, {}});
+        m_run.changed();
+        return !m_run.m_stop;
+    }
+    bool module(ModuleResult module, PreparedModule prepared) override {
+        std::unique_lock lock(m_run.m_mutex);
+        // The file in turn never waits; the others keep few temporaries open.
+        m_run.m_changed.wait(lock, [&] {
+            return m_run.m_stop || m_run.isHead(m_file) || m_run.m_waitingModules < kWaitingModules;
+        });
+        if (m_run.m_stop)
+            return false;
+        m_file.events.push_back({true, 0, 0, std::move(module), std::move(prepared)});
+        ++m_run.m_waitingModules;
+        m_run.changed();
+        return true;
+    }
+
+private:
+    SideBySide& m_run;
+    File& m_file;
+};
+
+void Run::SideBySide::run() {
+    m_feeder = std::thread([this] { feed(); });
+    for (std::size_t i = 0; i < m_jobs; ++i)
+        m_workers.emplace_back([this] { work(); });
+    publishAll();
+    shutDown();
+}
+
+void Run::SideBySide::shutDown() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+        changed();
+    }
+    if (m_feeder.joinable())
+        m_feeder.join();
+    for (std::thread& worker : m_workers)
+        if (worker.joinable())
+            worker.join();
+    // Whatever was not published goes now, temporaries with it.
+    m_inFlight.clear();
+    m_unread.clear();
+}
+
+void Run::SideBySide::feed() {
+    for (int index = 0;; ++index) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || m_mayOpen; });
+            if (m_stop)
+                return;
+        }
+        auto file = std::make_shared<File>();
+        try {
+            if (index >= m_run.m_items.count())
+                break;
+            if (!m_run.m_items.isSelected(index))
+                continue;
+            file->index = index;
+            const RunItem item = m_run.m_items.item(index);
+            file->settings = m_run.m_settings();
+            file->source = m_run.open(item, file->result);
+        } catch (...) {
+            file->error = std::current_exception();
+            file->source.reset();
+            const std::lock_guard lock(m_mutex);
+            file->read = true;
+            m_inFlight.push_back(std::move(file));
+            m_fedAll = true;
+            changed();
+            return;
+        }
+        const std::lock_guard lock(m_mutex);
+        if (file->source)
+            m_unread.push_back(file);
+        else
+            file->read = true;
+        m_inFlight.push_back(std::move(file));
+        m_mayOpen = false;
+        changed();
+    }
+    const std::lock_guard lock(m_mutex);
+    m_fedAll = true;
+    changed();
+}
+
+void Run::SideBySide::work() {
+    const auto head = std::make_unique<HeadWindow>();
+    for (;;) {
+        std::shared_ptr<File> file;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || !m_unread.empty(); });
+            if (m_stop)
+                return;
+            file = std::move(m_unread.front());
+            m_unread.pop_front();
+        }
+        Queue queue(*this, *file);
+        std::string readFailure;
+        bool finished = false;
+        std::exception_ptr error;
+        try {
+            finished = m_run.readFile(*file->source, file->settings, file->result.itemName,
+                                      std::span(head->data(), kHeadWindowSize), queue, readFailure);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(m_mutex);
+        file->read = true;
+        file->abandoned = !finished && !error;
+        file->readFailure = std::move(readFailure);
+        file->error = error;
+        changed();
+    }
+}
+
+void Run::SideBySide::publishAll() {
+    RunObserver& observer = m_run.m_observer;
+    std::uint64_t seen = 0;
+    for (;;) {
+        const bool stopping = observer.stopRequested();
+        std::shared_ptr<File> head;
+        std::deque<Event> events;
+        bool read = false;
+        {
+            std::unique_lock lock(m_mutex);
+            if (!stopping && !m_mayOpen && !m_fedAll && m_inFlight.size() < kFilesInFlightPerJob * m_jobs) {
+                m_mayOpen = true;
+                changed();
+            }
+            if (!stopping) {
+                if (m_inFlight.empty() && m_fedAll)
+                    return;
+                m_changed.wait_for(lock, kStopPoll, [&] { return m_generation != seen; });
+                seen = m_generation;
+            }
+            if (!m_inFlight.empty()) {
+                head = m_inFlight.front();
+                events.swap(head->events);
+                read = head->read;
+                for (const Event& event : events)
+                    m_waitingModules -= event.isModule ? 1 : 0;
+                if (!events.empty())
+                    changed();
+            }
+        }
+        if (stopping) {
+            stopHere(head);
+            return;
+        }
+        if (!head)
+            continue;
+        // The events as one job would have acted on them: progress, and a question whether to stop
+        // after each; modules published as they come.
+        for (Event& event : events) {
+            if (event.isModule) {
+                m_run.publishModule(*head->source, std::move(event.module), event.prepared, head->result);
+                continue;
+            }
+            observer.fileProgress(event.done, event.total);
+            if (observer.stopRequested()) {
+                stopHere(head);
+                return;
+            }
+        }
+        if (!read)
+            continue;
+        if (head->error)
+            std::rethrow_exception(head->error);
+        if (head->abandoned) { // the reading side gives a file up only for a stop
+            stopHere(head);
+            return;
+        }
+        if (head->source)
+            settleOutcome(head->result, head->readFailure);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_inFlight.pop_front();
+            m_lastDone = head->index;
+            changed();
+        }
+        if (m_run.endFile(head->index, head->result, false))
+            return;
+    }
+}
+
+// Ends the run for a stop: the file in turn is abandoned, and so is every file in hand after it.
+void Run::SideBySide::stopHere(const std::shared_ptr<File>& head) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+        changed();
+    }
+    if (m_feeder.joinable())
+        m_feeder.join();
+    if (head) {
+        m_run.endFile(head->index, head->result, true);
+        return;
+    }
+    // Between files: none was in hand.
+    RunReport& report = m_run.m_report;
+    report.stoppedBefore = 0;
+    for (int rest = m_lastDone + 1; rest < m_run.m_items.count(); ++rest)
+        report.stoppedBefore += m_run.m_items.isSelected(rest) ? 1 : 0;
+    if (report.stoppedBefore > 0)
+        report.status = RunReport::Status::Stopped;
+}
+
+std::unique_ptr<InputFile> Run::open(const RunItem& item, FileResult& result) {
+    result.itemName = item.name;
+    result.sourcePath = joinPath(item.folder, item.name);
+    std::string error;
+    std::unique_ptr<InputFile> source = m_fs.openForReading(result.sourcePath, error);
+    if (!source) {
+        result.outcome = FileResult::Outcome::Failed;
+        result.reason = "cannot open: " + error;
+    }
+    return source;
+}
+
+bool Run::readFile(InputFile& source, const RunSettings& settings, const std::string& itemName,
+                   std::span<std::uint8_t> head, Outlet& outlet, std::string& readFailure) {
+    if (settings.search == SearchMode::WholeFile)
+        return readWholeFile(source, settings, itemName, outlet, readFailure);
+    return readFileStart(source, settings, itemName, head, outlet, readFailure);
 }
 
 // The default search: one IT or S3M module in the file's head, running to the end of the file.
-void convertFromStart(InputFile& source, const RunSettings& settings, ModuleWriter& writer, RunObserver& observer,
-                      std::span<std::uint8_t> head, FileResult& result, bool& stopped) {
+bool Run::readFileStart(InputFile& source, const RunSettings& settings, const std::string& itemName,
+                        std::span<std::uint8_t> head, Outlet& outlet, std::string& readFailure) {
     std::string error;
     const std::int64_t got = source.readAt(0, head, error);
     if (got < 0) {
-        result.outcome = FileResult::Outcome::Failed;
-        result.reason = "cannot read: " + error;
-        return;
+        readFailure = "cannot read: " + error;
+        return true;
     }
     const auto window = head.first(static_cast<std::size_t>(got));
     const LocateResult located = locateModule(window);
-    if (!located.found) {
-        result.outcome = FileResult::Outcome::Skipped;
-        return;
-    }
-    ModuleToWrite toWrite{located.kind, located.start, std::nullopt, moduleTitle(window, located)};
+    if (!located.found)
+        return true;
+    const ModuleToWrite toWrite{located.kind, located.start, std::nullopt, moduleTitle(window, located)};
     std::uint64_t size = 0;
     const std::uint64_t length = source.size(size, error) && size >= located.start ? size - located.start : 0;
-    const CopyProgress progress = [&](std::uint64_t copied) {
-        observer.fileProgress(located.start + copied, size);
-        return !observer.stopRequested();
-    };
-    if (std::optional<ModuleResult> module =
-            writeModule(source, toWrite, length, 0, result.itemName, settings, writer, progress, stopped))
-        result.modules.push_back(std::move(*module));
-    settleOutcome(result);
+    return prepareModule(source, toWrite, length, 0, itemName, settings, outlet,
+                         [&](std::uint64_t copied) { return outlet.progress(located.start + copied, size); });
 }
 
 // The whole-file search: every module anywhere in the file, each exactly as long as it is.
-void convertWholeFile(InputFile& source, const RunSettings& settings, ModuleWriter& writer, RunObserver& observer,
-                      FileResult& result, bool& stopped) {
+bool Run::readWholeFile(InputFile& source, const RunSettings& settings, const std::string& itemName,
+                        Outlet& outlet, std::string& readFailure) {
     std::string error;
     std::uint64_t size = 0;
+    bool going = true;
     bool scanned = source.size(size, error);
     if (scanned) {
         ModuleScanner scanner;
@@ -110,52 +465,77 @@ void convertWholeFile(InputFile& source, const RunSettings& settings, ModuleWrit
             source, size,
             [&](const FoundModule& found) {
                 const ModuleToWrite toWrite{found.kind, found.offset, found.length, found.title};
-                const CopyProgress progress = [&](std::uint64_t copied) {
-                    observer.fileProgress(found.offset + copied, size);
-                    return !observer.stopRequested();
-                };
-                if (std::optional<ModuleResult> module =
-                        writeModule(source, toWrite, found.length, found.missing, result.itemName, settings, writer,
-                                    progress, stopped))
-                    result.modules.push_back(std::move(*module));
-                return !stopped;
+                going = prepareModule(source, toWrite, found.length, found.missing, itemName, settings, outlet,
+                                      [&](std::uint64_t copied) { return outlet.progress(found.offset + copied, size); });
+                return going;
             },
             [&](std::uint64_t done) {
-                observer.fileProgress(done, size);
-                stopped = stopped || observer.stopRequested();
-                return !stopped;
+                going = going && outlet.progress(done, size);
+                return going;
             },
             error);
     }
-    settleOutcome(result);
-    if (!scanned) {
-        result.outcome = FileResult::Outcome::Failed;
-        result.reason = "cannot read: " + error;
-    }
+    if (!going)
+        return false;
+    if (!scanned)
+        readFailure = "cannot read: " + error;
+    return true;
 }
 
-FileResult convertOne(const RunItem& item, const RunSettings& settings, FileSystem& fs, ModuleWriter& writer,
-                      RunObserver& observer, std::span<std::uint8_t> head, bool& stopped) {
-    FileResult result;
-    result.itemName = item.name;
-    result.sourcePath = joinPath(item.folder, item.name);
-
-    std::string error;
-    const std::unique_ptr<InputFile> source = fs.openForReading(result.sourcePath, error);
-    if (!source) {
-        result.outcome = FileResult::Outcome::Failed;
-        result.reason = "cannot open: " + error;
-        return result;
+// Copies one module into its temporary and hands it on; false when the file is abandoned.
+bool Run::prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::uint64_t length, std::uint64_t missing,
+                        const std::string& itemName, const RunSettings& settings, Outlet& outlet,
+                        const CopyProgress& progress) {
+    ModuleResult module;
+    module.kind = toWrite.kind;
+    module.offset = toWrite.offset;
+    module.length = length;
+    module.missing = missing;
+    module.title = titleToUtf8(toWrite.title, toWrite.kind);
+    PreparedModule prepared;
+    if (settings.destination.empty()) {
+        prepared.reason = "no destination folder is given";
+    } else {
+        const NameClash clash =
+            settings.search == SearchMode::WholeFile ? NameClash::NextNumber : NameClash::MoveAside;
+        prepared = m_writer.prepare(source, toWrite, {itemName, settings.naming, settings.destination, clash},
+                                    settings.listOnly, progress);
+        if (prepared.stopped)
+            return false;
     }
-    if (settings.search == SearchMode::WholeFile)
-        convertWholeFile(*source, settings, writer, observer, result, stopped);
-    else
-        convertFromStart(*source, settings, writer, observer, head, result, stopped);
-    return result;
+    return outlet.module(std::move(module), std::move(prepared));
 }
 
-void count(const FileResult& result, bool abandoned, RunReport& report) {
-    RunCounts& counts = report.counts;
+// Names and publishes one module (or, in a listing, names it) and notes what became of it.
+void Run::publishModule(InputFile& source, ModuleResult module, PreparedModule& prepared, FileResult& result) {
+    WriteResult written = m_writer.publish(source, prepared);
+    if (written.written) {
+        module.status = prepared.listOnly ? ModuleResult::Status::Found : ModuleResult::Status::Converted;
+        module.outputPath = std::move(written.outputPath);
+    } else {
+        module.reason = std::move(written.reason);
+    }
+    result.modules.push_back(std::move(module));
+}
+
+// Counts a file that is done, or abandoned by a stop, and tells the observer; true when the run ends here.
+bool Run::endFile(int index, const FileResult& result, bool abandoned) {
+    count(result, abandoned);
+    if (!abandoned)
+        m_observer.fileDone(result, m_report.counts);
+    if (!abandoned && !m_observer.stopRequested())
+        return false;
+    // The file abandoned in hand is not finished either; modules it had already given stay whole.
+    m_report.stoppedBefore = abandoned ? 1 : 0;
+    for (int rest = index + 1; rest < m_items.count(); ++rest)
+        m_report.stoppedBefore += m_items.isSelected(rest) ? 1 : 0;
+    if (m_report.stoppedBefore > 0)
+        m_report.status = RunReport::Status::Stopped;
+    return true;
+}
+
+void Run::count(const FileResult& result, bool abandoned) {
+    RunCounts& counts = m_report.counts;
     if (!abandoned) {
         ++counts.filesDone;
         switch (result.outcome) {
@@ -184,78 +564,91 @@ void count(const FileResult& result, bool abandoned, RunReport& report) {
             FileResult failure = result;
             failure.reason = module.reason;
             failure.modules = {module};
-            report.failures.push_back(std::move(failure));
+            m_report.failures.push_back(std::move(failure));
             continue;
         }
         if (module.missing > 0)
             ++counts.truncated;
     }
-    if (result.failedItself()) {
+    if (!abandoned && result.failedItself()) {
         ++counts.failed;
         FileResult failure = result;
         failure.modules.clear();
-        report.failures.push_back(std::move(failure));
+        m_report.failures.push_back(std::move(failure));
     }
+}
+
+// One file after the other on this thread.
+void Run::runOneByOne() {
+    const auto head = std::make_unique<HeadWindow>();
+    for (int index = 0; index < m_items.count(); ++index) {
+        if (!m_items.isSelected(index))
+            continue;
+        const RunItem item = m_items.item(index);
+        const RunSettings settings = m_settings();
+        FileResult result;
+        bool finished = true;
+        if (const std::unique_ptr<InputFile> source = open(item, result)) {
+            Direct direct(*this, *source, result);
+            std::string readFailure;
+            finished = readFile(*source, settings, result.itemName, std::span(head->data(), kHeadWindowSize), direct,
+                                readFailure);
+            settleOutcome(result, readFailure);
+        }
+        if (endFile(index, result, !finished))
+            break;
+    }
+}
+
+RunReport Run::run() {
+    const RunSettings first = m_settings();
+    m_report.listOnly = first.listOnly;
+    const std::string& destination = first.destination;
+    if (destination.empty()) {
+        m_report.status = RunReport::Status::DestinationError;
+        m_report.error = "No destination folder is given.";
+        return std::move(m_report);
+    }
+    // A listing writes nothing, so a destination that is yet to be made is fine for it.
+    if (!first.listOnly && !m_fs.isDirectory(destination)) {
+        m_report.status = RunReport::Status::DestinationError;
+        m_report.error = "The destination folder \"" + destination + "\" does not exist.";
+        return std::move(m_report);
+    }
+
+    m_observer.runStarted(m_items.selectedCount());
+    // A module named like a later source must not move that source aside before it is read.
+    auto sources = std::make_shared<std::set<FileIdentity>>();
+    for (int index = 0; index < m_items.count(); ++index) {
+        FileIdentity identity;
+        if (!m_items.isSelected(index))
+            continue;
+        const RunItem item = m_items.item(index);
+        if (m_fs.identity(joinPath(item.folder, item.name), identity))
+            sources->insert(identity);
+    }
+    m_writer.setIsRunSource([&fs = m_fs, sources](const std::string& path) {
+        FileIdentity identity;
+        return fs.identity(path, identity) && sources->contains(identity);
+    });
+    if (first.jobs <= 1) {
+        runOneByOne();
+    } else {
+        SideBySide sideBySide(*this, first.jobs);
+        sideBySide.run();
+    }
+    return std::move(m_report);
 }
 
 } // namespace
 
 RunReport runConversion(RunItems& items, const std::function<RunSettings()>& settings, RunObserver& observer,
                         FileSystem& fs) {
-    RunReport report;
-    const RunSettings first = settings();
-    report.listOnly = first.listOnly;
-    const std::string& destination = first.destination;
-    if (destination.empty()) {
-        report.status = RunReport::Status::DestinationError;
-        report.error = "No destination folder is given.";
-        return report;
-    }
-    // A listing writes nothing, so a destination that is yet to be made is fine for it.
-    if (!first.listOnly && !fs.isDirectory(destination)) {
-        report.status = RunReport::Status::DestinationError;
-        report.error = "The destination folder \"" + destination + "\" does not exist.";
-        return report;
-    }
+    return Run(items, settings, observer, fs).run();
+}
 
-    observer.runStarted(items.selectedCount());
-    ModuleWriter writer(fs);
-    // A module named like a later source must not move that source aside before it is read.
-    std::set<FileIdentity> sources;
-    for (int index = 0; index < items.count(); ++index) {
-        FileIdentity identity;
-        if (!items.isSelected(index))
-            continue;
-        const RunItem item = items.item(index);
-        if (fs.identity(joinPath(item.folder, item.name), identity))
-            sources.insert(identity);
-    }
-    writer.setIsRunSource([&fs, &sources](const std::string& path) {
-        FileIdentity identity;
-        return fs.identity(path, identity) && sources.contains(identity);
-    });
-    // One head window for the whole run; one byte more than is ever read.
-    const auto head = std::make_unique<std::array<std::uint8_t, kHeadWindowSize + 1>>();
-    for (int index = 0; index < items.count(); ++index) {
-        if (!items.isSelected(index))
-            continue;
-        bool abandoned = false;
-        FileResult result = convertOne(items.item(index), settings(), fs, writer, observer,
-                                       std::span(head->data(), kHeadWindowSize), abandoned);
-        count(result, abandoned, report);
-        if (!abandoned)
-            observer.fileDone(result, report.counts);
-        if (abandoned || observer.stopRequested()) {
-            // The file abandoned in hand is not finished either; modules it had already given stay whole.
-            report.stoppedBefore = abandoned ? 1 : 0;
-            for (int rest = index + 1; rest < items.count(); ++rest)
-                report.stoppedBefore += items.isSelected(rest) ? 1 : 0;
-            if (report.stoppedBefore > 0)
-                report.status = RunReport::Status::Stopped;
-            break;
-        }
-    }
-    return report;
+int defaultJobCount() {
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 bool FileResult::failedItself() const {

@@ -26,7 +26,13 @@ struct RunSettings {
     /// Find and name the modules, but write nothing: each module is reported as found, under the
     /// name a real run would give it at that moment, earlier modules of the same run included.
     bool listOnly = false;
+    /// Files handled at once (read, searched and copied side by side; always named, published and
+    /// reported in list order, exactly as one job would). Taken from the settings the run starts with.
+    int jobs = 1;
 };
+
+/// The number of cores, at least 1: the jobs a front end runs by default.
+int defaultJobCount();
 
 /// One file of the list: its folder and its name, both as the file system's own bytes.
 struct RunItem {

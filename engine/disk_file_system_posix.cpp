@@ -308,8 +308,11 @@ bool DiskFileSystem::renameNoReplace(const std::string& from, const std::string&
 }
 
 void DiskFileSystem::removeStaleTemporaries(const std::string& folder) {
-    if (!m_sweptFolders.insert(folder).second)
-        return;
+    {
+        const std::lock_guard lock(m_sweptMutex);
+        if (!m_sweptFolders.insert(folder).second)
+            return;
+    }
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;

@@ -285,8 +285,11 @@ bool DiskFileSystem::renameNoReplace(const std::string& from, const std::string&
 }
 
 void DiskFileSystem::removeStaleTemporaries(const std::string& folder) {
-    if (!m_sweptFolders.insert(folder).second)
-        return;
+    {
+        const std::lock_guard lock(m_sweptMutex);
+        if (!m_sweptFolders.insert(folder).second)
+            return;
+    }
     std::wstring pattern;
     std::string ignored;
     if (!widePath(joinFolder(folder, std::string(kTemporaryPrefix) + "*" + kTemporarySuffix), pattern, ignored))

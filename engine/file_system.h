@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <compare>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <span>
 #include <string>
@@ -40,6 +41,10 @@ struct FileIdentity {
 
 /// Every effect the engine has on the file system goes through here, so that tests can make any
 /// step fail (a full disk after N bytes, a rename that is refused) without a real faulty disk.
+///
+/// A run with several jobs calls openForReading from one thread, and createTemporary, copy and the
+/// open files' reads from several threads at once (each thread on files of its own); everything
+/// else from one thread.
 class FileSystem {
 public:
     enum class EntryType { None, Directory, Other };
@@ -112,6 +117,7 @@ private:
     void removeStaleTemporaries(const std::string& folder);
 
     bool m_unnamedTemporaries;
+    std::mutex m_sweptMutex;              // temporaries are created by several jobs at once
     std::set<std::string> m_sweptFolders; ///< folders already cleared of stale temporaries
 };
 

@@ -22,15 +22,23 @@ public:
     std::function<bool(const std::string& from, const std::string& to)> refuseRename;
     std::function<void()> beforeCopy; ///< runs just before a module is copied: the source may change
     std::function<void(const std::string& path)> beforePublish; ///< another program may take the name
+    /// Reads of the files it says yes to fail past the offset given, with an I/O error.
+    std::function<bool(const std::string& path, std::uint64_t& from)> failReads;
     int opened = 0;                                              ///< how many files were opened for reading
 
     std::unique_ptr<InputFile> openForReading(const std::string& path, std::string& error) override {
         ++opened;
-        return m_disk.openForReading(path, error);
+        std::unique_ptr<InputFile> file = m_disk.openForReading(path, error);
+        std::uint64_t from = 0;
+        if (file && failReads && failReads(path, from))
+            return std::make_unique<FailingReads>(std::move(file), from);
+        return file;
     }
     EntryType entryType(const std::string& path) override { return m_disk.entryType(path); }
     bool isDirectory(const std::string& path) override { return m_disk.isDirectory(path); }
-    bool isSameFile(const std::string& path, InputFile& file) override { return m_disk.isSameFile(path, file); }
+    bool isSameFile(const std::string& path, InputFile& file) override {
+        return m_disk.isSameFile(path, diskFile(file));
+    }
     bool identity(const std::string& path, FileIdentity& identity) override { return m_disk.identity(path, identity); }
     bool renameNoReplace(const std::string& from, const std::string& to, std::string& error) override {
         if (refuseRename && refuseRename(from, to)) {
@@ -69,14 +77,39 @@ public:
         if (beforeCopy)
             beforeCopy();
         if (!failCopyAfter || *failCopyAfter >= length)
-            return m_disk.copy(from, offset, length, to, error);
-        if (!m_disk.copy(from, offset, *failCopyAfter, to, error))
+            return m_disk.copy(diskFile(from), offset, length, to, error);
+        if (!m_disk.copy(diskFile(from), offset, *failCopyAfter, to, error))
             return false;
         error = "No space left on device";
         return false;
     }
 
 private:
+    // A file whose reads fail from an offset on, as a disk with a bad sector there does.
+    class FailingReads : public InputFile {
+    public:
+        FailingReads(std::unique_ptr<InputFile> file, std::uint64_t from) : m_file(std::move(file)), m_from(from) {}
+        std::int64_t readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, std::string& error) override {
+            if (offset + buffer.size() > m_from) {
+                error = "Input/output error";
+                return -1;
+            }
+            return m_file->readAt(offset, buffer, error);
+        }
+        bool size(std::uint64_t& size, std::string& error) override { return m_file->size(size, error); }
+        InputFile& disk() { return *m_file; }
+
+    private:
+        std::unique_ptr<InputFile> m_file;
+        std::uint64_t m_from;
+    };
+
+    // The disk's own file: its copies go by the kernel, which reads no bad sector.
+    static InputFile& diskFile(InputFile& file) {
+        auto* failing = dynamic_cast<FailingReads*>(&file);
+        return failing ? failing->disk() : file;
+    }
+
     DiskFileSystem m_disk;
 };
 
