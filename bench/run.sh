@@ -14,8 +14,8 @@ out="$bench/out"
 runs=${BENCH_RUNS:-20}
 warmup=${BENCH_WARMUP:-3}
 
-# Targets (issue 2, section 6).
-max_ratio=1.15
+# Targets: with the default jobs (one per core) no slower than cp; memory of one large file.
+max_ratio=1.0
 max_rss_kib=$((32 * 1024))
 
 say() { printf '\n== %s\n' "$*"; }
@@ -84,17 +84,19 @@ hyperfine --style basic --warmup "$warmup" --runs "$runs" \
     --prepare "$prepare" \
     --export-json "$out/batch.json" --export-markdown "$out/batch.md" \
     --command-name zendrow-cli "$(q "$cli") --quiet --dest $(q "$dest_z") $(q "$corpus/batch")" \
+    --command-name "zendrow-cli --jobs 1" "$(q "$cli") --jobs 1 --quiet --dest $(q "$dest_z") $(q "$corpus/batch")" \
     --command-name cp "cp $(q "$corpus/batch")/*.vnr $(q "$dest_c")/"
 
-read -r z_mean z_sd z_med c_mean c_sd c_med ratio ratio_med < <(python3 - "$out/batch.json" <<'EOF'
+read -r z_mean z_sd z_med c_mean c_sd c_med ratio ratio_med j_mean j_sd j_med j_ratio j_ratio_med < <(python3 - "$out/batch.json" <<'EOF'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-z, c = results["zendrow-cli"], results["cp"]
-print("%.4f %.4f %.4f %.4f %.4f %.4f %.3f %.3f" % (z["mean"], z["stddev"], z["median"], c["mean"], c["stddev"],
-      c["median"], z["mean"] / c["mean"], z["median"] / c["median"]))
+z, j, c = results["zendrow-cli"], results["zendrow-cli --jobs 1"], results["cp"]
+print("%.4f %.4f %.4f %.4f %.4f %.4f %.3f %.3f %.4f %.4f %.4f %.3f %.3f" % (z["mean"], z["stddev"], z["median"],
+      c["mean"], c["stddev"], c["median"], z["mean"] / c["mean"], z["median"] / c["median"], j["mean"], j["stddev"],
+      j["median"], j["mean"] / c["mean"], j["median"] / c["median"]))
 EOF
 )
-echo "ratio zendrow/cp: mean $ratio, median $ratio_med"
+echo "ratio zendrow/cp: mean $ratio, median $ratio_med (--jobs 1: mean $j_ratio, median $j_ratio_med)"
 
 # --- Peak memory on the 512 MiB container --------------------------------------------------------
 say "Peak memory on the 512 MiB container (/usr/bin/time -v, largest of 3 runs)"
@@ -130,9 +132,11 @@ rss_ok=$((z_rss < max_rss_kib ? 1 : 0))
 summary=$(cat <<EOF
 Zendrow benchmark, $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, $(uname -r)
 Batch, $batch_files containers ($((batch_bytes / 1024 / 1024)) MiB), $runs runs each:
-  zendrow-cli  mean ${z_mean} s ± ${z_sd} s, median ${z_med} s
-  cp           mean ${c_mean} s ± ${c_sd} s, median ${c_med} s
+  zendrow-cli           mean ${z_mean} s ± ${z_sd} s, median ${z_med} s (default jobs: $(nproc))
+  zendrow-cli --jobs 1  mean ${j_mean} s ± ${j_sd} s, median ${j_med} s
+  cp                    mean ${c_mean} s ± ${c_sd} s, median ${c_med} s
   ratio zendrow/cp: mean ${ratio} (target <= ${max_ratio}: $(verdict "$ratio_ok")), median ${ratio_med}
+  ratio zendrow --jobs 1/cp: mean ${j_ratio}, median ${j_ratio_med}
 Peak memory (max RSS), 512 MiB container:
   zendrow-cli  ${z_rss} KiB ($(mib "$z_rss") MiB)
   cp           ${c_rss} KiB ($(mib "$c_rss") MiB)

@@ -305,6 +305,47 @@ TEST_F(CommandLineTest, ListWritesNothing) {
     EXPECT_FALSE(fs::exists(dest));
 }
 
+// Several jobs print exactly what one job prints, in every form of output, and write the same files.
+TEST_F(CommandLineTest, SeveralJobsPrintWhatOneJobPrints) {
+    const std::string folder = m_dir / "many";
+    fs::create_directory(folder);
+    for (int i = 0; i < 16; ++i) {
+        const std::string title = i % 3 == 0 ? "Song" : "T" + std::to_string(i % 4);
+        const Bytes it = test::buildIt({.title = title});
+        const Bytes mod = test::buildMod({.title = title});
+        writeFile(joinPath(folder, "f" + std::to_string(10 + i) + ".vnr"),
+                  i == 7 ? Bytes("no module")
+                         : test::containerOf({{0, it}, {it.size() + 50, mod}}, it.size() + mod.size() + 70 + i));
+    }
+    writeFile(out("Song.it"), "the user's");
+    int runs = 0;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"--names", "source"}, {"--scan"}, {"--scan", "--json"}, {"--list"}, {"--scan", "--list", "--json"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        std::vector<std::string> shown;
+        for (const char* jobs : {"--jobs=1", "-j3"}) {
+            const std::string dest = m_dir / ("dest-" + std::to_string(++runs));
+            fs::copy(m_dir / "out", dest);
+            std::vector<std::string> all = args;
+            for (const std::string& arg : {std::string(jobs), std::string("--dest"), dest, folder, in("missing.vnr")})
+                all.push_back(arg);
+            const Outcome r = run(all);
+            EXPECT_EQ(r.status, 1) << r.err;
+            std::string text = r.out;
+            for (std::size_t at = text.find(json(dest)); at != std::string::npos; at = text.find(json(dest)))
+                text.replace(at, json(dest).size(), "<dest>");
+            std::vector<std::string> files;
+            for (const auto& entry : fs::directory_iterator(dest))
+                files.push_back(entry.path().filename().string() + " " + readFile(entry.path().string()) + "\n");
+            std::sort(files.begin(), files.end());
+            for (const std::string& file : files)
+                text += file;
+            shown.push_back(text);
+        }
+        EXPECT_EQ(shown[1], shown[0]);
+    }
+}
+
 // The installed program itself: exit status and the streams as a shell sees them.
 TEST_F(CommandLineTest, ProgramEndToEnd) {
     const Outcome r = runProgram({"--dest", m_dir / "out", m_dir / "in", in("missing.vnr")});
