@@ -514,6 +514,7 @@ zendrow::RunSettings MainWindow::runSettings() const {
                           ? zendrow::SearchMode::WholeFile
                           : zendrow::SearchMode::FileStart;
     settings.destination = toEngineText(destinationFolder());
+    settings.jobs = zendrow::defaultJobCount();
     return settings;
 }
 

@@ -34,6 +34,7 @@
 #include "ui/folder_preload.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
+#include "ui/run_worker.h"
 #include "ui/stat_bar.h"
 #include "ui/zendrow_application.h"
 
@@ -130,6 +131,8 @@ private slots:
     void progressWithinALongFile();
     void searchOption_data();
     void searchOption();
+    void runWithSeveralJobs_data();
+    void runWithSeveralJobs();
     void summaryBox_data();
     void summaryBox();
     void escapedErrorIsShown_data();
@@ -1254,6 +1257,57 @@ void MainWindowTest::progressWithinALongFile() {
         QCOMPARE(outputsIn(QStringLiteral("out")), QStringList{QStringLiteral("Long.it")});
         QCOMPARE(QFileInfo(path(QStringLiteral("out/Long.it"))).size(), kSize - 16);
     }
+}
+
+void MainWindowTest::runWithSeveralJobs_data() {
+    QTest::addColumn<bool>("wholeFile");
+    QTest::newRow("File start") << false;
+    QTest::newRow("Whole file") << true;
+}
+
+// The window's run with several jobs shows exactly what one job shows: the same counters after each
+// file, the same progress, the same summary, the same outputs under the same names.
+void MainWindowTest::runWithSeveralJobs() {
+    QFETCH(bool, wholeFile);
+    QVERIFY(QDir().mkdir(path(QStringLiteral("in"))));
+    auto names = std::make_shared<std::vector<std::string>>();
+    for (int i = 0; i < 12; ++i) {
+        const std::string title = i % 3 == 0 ? "Song" : "T" + std::to_string(i % 4);
+        const Bytes it = buildIt({.title = title});
+        const Bytes xm = buildXm({.title = title});
+        names->push_back("f" + std::to_string(10 + i) + ".vnr");
+        write(QStringLiteral("in/") + QString::fromStdString(names->back()),
+              i == 5 ? Bytes("no module") : containerOf({{0, it}, {it.size() + 100, xm}}, it.size() + xm.size() + 300, std::uint32_t(i)));
+    }
+    const auto runWith = [&](int jobs) {
+        const QString out = QStringLiteral("out%1").arg(jobs);
+        if (!QDir().mkdir(path(out)))
+            return QStringList{QStringLiteral("cannot make ") + out};
+        zendrow::DiskFileSystem disk;
+        zendrow::ui::RunWorker worker(disk);
+        worker.setList(*m_dir / "in", names, std::vector<bool>(names->size(), true));
+        zendrow::RunSettings settings;
+        settings.search = wholeFile ? zendrow::SearchMode::WholeFile : zendrow::SearchMode::FileStart;
+        settings.destination = *m_dir / out.toStdString();
+        settings.jobs = jobs;
+        worker.setSettings(settings);
+        QStringList shown;
+        connect(&worker, &zendrow::ui::RunWorker::started, [&](int n) { shown << QStringLiteral("started %1").arg(n); });
+        connect(&worker, &zendrow::ui::RunWorker::fileFinished,
+                [&](int converted, int skipped) { shown << QStringLiteral("%1 %2").arg(converted).arg(skipped); });
+        connect(&worker, &zendrow::ui::RunWorker::progressInFile,
+                [&](quint64 done, quint64 total) { shown << QStringLiteral("%1/%2").arg(done).arg(total); });
+        worker.run();
+        shown << worker.error() << QString::fromStdString(worker.report().summary());
+        for (const QString& output : outputsIn(out))
+            shown << output + QStringLiteral(" ") + QString::number(qHash(QByteArray::fromStdString(read(out + u'/' + output))));
+        return shown;
+    };
+    const QStringList one = runWith(1);
+    QVERIFY2(one.join(u'\n').contains(wholeFile ? QStringLiteral("Song (2).xm ") : QStringLiteral("Song.it.old ")),
+             qPrintable(one.join(u'\n')));
+    for (const int jobs : {2, 4})
+        QCOMPARE(runWith(jobs), one);
 }
 
 void MainWindowTest::searchOption_data() {
