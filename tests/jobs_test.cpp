@@ -1,10 +1,17 @@
 // Several jobs read, search and copy files side by side, and must give exactly what one job gives:
 // the same names, the same reports in the same order, the same progress and the same summary.
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "engine/conversion_run.h"
 #include "engine/output_naming.h"
@@ -206,6 +213,52 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+#ifndef _WIN32
+// A run with several jobs killed at any moment (here: as the n-th copy begins, while other files
+// are in hand) leaves the destination with whole outputs only, and nothing else but what was there.
+TEST(JobsKillTest, LeavesOnlyWholeOutputs) {
+    for (const int killAt : {1, 4, 9}) {
+        SCOPED_TRACE("killed at copy " + std::to_string(killAt));
+        test::TempDir dir;
+        fs::create_directory(dir.path() / "src");
+        fs::create_directory(dir.path() / "dest");
+        FakeRun frontEnd;
+        frontEnd.listFolder = dir / "src";
+        frontEnd.current = {NamingRule::Original, SearchMode::FileStart, dir / "dest", false, 3};
+        std::vector<Bytes> modules;
+        for (int i = 0; i < 12; ++i) {
+            modules.push_back(test::itModule(i % 2 ? "Song" : "T" + std::to_string(i), Bytes(300000, char('a' + i))));
+            const std::string name = "f" + std::to_string(10 + i) + ".vnr";
+            test::writeFile(dir / ("src/" + name), modules.back());
+            frontEnd.items.push_back(name);
+            frontEnd.selected.push_back(true);
+        }
+        test::writeFile(dir / "dest/Song.it", "the user's");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            test::FaultyFileSystem disk;
+            std::atomic<int> copies = 0;
+            disk.beforeCopy = [&] {
+                if (++copies == killAt)
+                    ::raise(SIGKILL);
+            };
+            frontEnd.run(disk);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed";
+        std::set<Bytes> whole(modules.begin(), modules.end());
+        whole.insert("the user's");
+        for (const auto& entry : fs::directory_iterator(dir.path() / "dest")) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(whole.contains(test::readFile(entry.path().string()))) << name << " is not a whole output";
+        }
+    }
+}
+#endif
 
 } // namespace
 } // namespace zendrow
