@@ -208,9 +208,8 @@ public:
     bool module(ModuleResult module, PreparedModule prepared) override {
         std::unique_lock lock(m_run.m_mutex);
         // The file in turn never waits; the others keep few temporaries open.
-        m_run.m_changed.wait(lock, [&] {
-            return m_run.m_stop || m_run.isHead(m_file) || m_run.m_waitingModules < kWaitingModules;
-        });
+        m_run.m_changed.wait(
+            lock, [&] { return m_run.m_stop || m_run.isHead(m_file) || m_run.m_waitingModules < kWaitingModules; });
         if (m_run.m_stop)
             return false;
         m_file.events.push_back({true, 0, 0, std::move(module), std::move(prepared)});
@@ -453,8 +452,8 @@ bool Run::readFileStart(InputFile& source, const RunSettings& settings, const st
 }
 
 // The whole-file search: every module anywhere in the file, each exactly as long as it is.
-bool Run::readWholeFile(InputFile& source, const RunSettings& settings, const std::string& itemName,
-                        Outlet& outlet, std::string& readFailure) {
+bool Run::readWholeFile(InputFile& source, const RunSettings& settings, const std::string& itemName, Outlet& outlet,
+                        std::string& readFailure) {
     std::string error;
     std::uint64_t size = 0;
     bool going = true;
@@ -465,8 +464,9 @@ bool Run::readWholeFile(InputFile& source, const RunSettings& settings, const st
             source, size,
             [&](const FoundModule& found) {
                 const ModuleToWrite toWrite{found.kind, found.offset, found.length, found.title};
-                going = prepareModule(source, toWrite, found.length, found.missing, itemName, settings, outlet,
-                                      [&](std::uint64_t copied) { return outlet.progress(found.offset + copied, size); });
+                going =
+                    prepareModule(source, toWrite, found.length, found.missing, itemName, settings, outlet,
+                                  [&](std::uint64_t copied) { return outlet.progress(found.offset + copied, size); });
                 return going;
             },
             [&](std::uint64_t done) {
@@ -496,8 +496,7 @@ bool Run::prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::ui
     if (settings.destination.empty()) {
         prepared.reason = "no destination folder is given";
     } else {
-        const NameClash clash =
-            settings.search == SearchMode::WholeFile ? NameClash::NextNumber : NameClash::MoveAside;
+        const NameClash clash = settings.search == SearchMode::WholeFile ? NameClash::NextNumber : NameClash::MoveAside;
         prepared = m_writer.prepare(source, toWrite, {itemName, settings.naming, settings.destination, clash},
                                     settings.listOnly, progress);
         if (prepared.stopped)

@@ -89,14 +89,13 @@ std::string transcript(const FakeRun& run, const RunReport& report, const std::s
     for (std::size_t i = 0; i < run.results.size(); ++i) {
         const FileResult& r = run.results[i];
         const RunCounts& c = run.counts.at(i);
-        text << r.itemName << ' ' << int(r.outcome) << ' ' << path(r.sourcePath) << " -> " << path(r.outputPath)
-             << " [" << path(r.reason) << "] counts " << c.converted << ' ' << c.skipped << ' ' << c.failed << ' '
-             << c.found << ' ' << c.truncated << ' ' << c.filesDone << ' ' << c.filesConverted << ' '
-             << c.filesFailed << ' ' << c.modulesFailed << '\n';
+        text << r.itemName << ' ' << int(r.outcome) << ' ' << path(r.sourcePath) << " -> " << path(r.outputPath) << " ["
+             << path(r.reason) << "] counts " << c.converted << ' ' << c.skipped << ' ' << c.failed << ' ' << c.found
+             << ' ' << c.truncated << ' ' << c.filesDone << ' ' << c.filesConverted << ' ' << c.filesFailed << ' '
+             << c.modulesFailed << '\n';
         for (const ModuleResult& m : r.modules)
             text << "  " << int(m.status) << ' ' << extensionOf(m.kind) << " @" << m.offset << '+' << m.length << '-'
-                 << m.missing << " \"" << m.title << "\" -> " << path(m.outputPath) << " [" << path(m.reason)
-                 << "]\n";
+                 << m.missing << " \"" << m.title << "\" -> " << path(m.outputPath) << " [" << path(m.reason) << "]\n";
     }
     text << "progress";
     for (const std::uint64_t done : run.progress)
@@ -175,37 +174,71 @@ TEST_P(JobsTest, SeveralJobsGiveExactlyWhatOneJobGives) {
 
 INSTANTIATE_TEST_SUITE_P(
     , JobsTest,
-    testing::Values(
-        JobsCase{"file start, titles clash between files and with the destination", SearchMode::FileStart,
-                 NamingRule::Original, false, titledAlike(14), {{"Song.it", "the user's"}, {"f13.it", "in the way"}}},
-        JobsCase{"file-start listing", SearchMode::FileStart, NamingRule::Original, true, titledAlike(14),
-                 {{"Song.it", "the user's"}}},
-        JobsCase{"whole file, numbered names across files, more modules than may wait", SearchMode::WholeFile,
-                 NamingRule::Original, false,
-                 {{"a.vnr", manyModules(90, "Song", 1)},
-                  {"b.vnr", manyModules(5, "Song", 2)},
-                  {"c.vnr", "nothing"},
-                  {"d.vnr", manyModules(80, "Song", 3)},
-                  {"e.vnr", manyModules(3, "", 4)}},
-                 {{"Song.it", "the user's"}}},
-        JobsCase{"whole-file listing, source names", SearchMode::WholeFile, NamingRule::FromSourceFiles, true,
-                 {{"a.vnr", manyModules(70, "Song", 1)}, {"b.vnr", manyModules(4, "x", 2)}}},
-        JobsCase{"stop in the middle, file start", SearchMode::FileStart, NamingRule::Original, false,
-                 titledAlike(12), {}, 5},
-        JobsCase{"stop in the middle, whole file", SearchMode::WholeFile, NamingRule::Original, false,
-                 {{"a.vnr", manyModules(10, "Song", 1)},
-                  {"b.vnr", manyModules(10, "Song", 2)},
-                  {"c.vnr", manyModules(10, "Song", 3)},
-                  {"d.vnr", manyModules(10, "Song", 4)}},
-                 {}, 2},
-        JobsCase{"a read failure in one file", SearchMode::WholeFile, NamingRule::Original, false,
-                 {{"a.vnr", manyModules(6, "Song", 1)},
-                  {"bad.vnr", manyModules(3, "Song", 2) + test::junk(std::size_t{2} << 20, 5) +
-                                  manyModules(3, "Song", 3)},
-                  {"c.vnr", manyModules(6, "Song", 4)}},
-                 {}, 0, "bad.vnr", std::uint64_t{3} << 19},
-        JobsCase{"a read failure in one file, file start", SearchMode::FileStart, NamingRule::Original, false,
-                 titledAlike(6), {}, 0, "f12.vnr", 0}),
+    testing::Values(JobsCase{"file start, titles clash between files and with the destination",
+                             SearchMode::FileStart,
+                             NamingRule::Original,
+                             false,
+                             titledAlike(14),
+                             {{"Song.it", "the user's"}, {"f13.it", "in the way"}}},
+                    JobsCase{"file-start listing",
+                             SearchMode::FileStart,
+                             NamingRule::Original,
+                             true,
+                             titledAlike(14),
+                             {{"Song.it", "the user's"}}},
+                    JobsCase{"whole file, numbered names across files, more modules than may wait",
+                             SearchMode::WholeFile,
+                             NamingRule::Original,
+                             false,
+                             {{"a.vnr", manyModules(90, "Song", 1)},
+                              {"b.vnr", manyModules(5, "Song", 2)},
+                              {"c.vnr", "nothing"},
+                              {"d.vnr", manyModules(80, "Song", 3)},
+                              {"e.vnr", manyModules(3, "", 4)}},
+                             {{"Song.it", "the user's"}}},
+                    JobsCase{"whole-file listing, source names",
+                             SearchMode::WholeFile,
+                             NamingRule::FromSourceFiles,
+                             true,
+                             {{"a.vnr", manyModules(70, "Song", 1)}, {"b.vnr", manyModules(4, "x", 2)}}},
+                    JobsCase{"stop in the middle, file start",
+                             SearchMode::FileStart,
+                             NamingRule::Original,
+                             false,
+                             titledAlike(12),
+                             {},
+                             5},
+                    JobsCase{"stop in the middle, whole file",
+                             SearchMode::WholeFile,
+                             NamingRule::Original,
+                             false,
+                             {{"a.vnr", manyModules(10, "Song", 1)},
+                              {"b.vnr", manyModules(10, "Song", 2)},
+                              {"c.vnr", manyModules(10, "Song", 3)},
+                              {"d.vnr", manyModules(10, "Song", 4)}},
+                             {},
+                             2},
+                    JobsCase{"a read failure in one file",
+                             SearchMode::WholeFile,
+                             NamingRule::Original,
+                             false,
+                             {{"a.vnr", manyModules(6, "Song", 1)},
+                              {"bad.vnr", manyModules(3, "Song", 2) + test::junk(std::size_t{2} << 20, 5) +
+                                              manyModules(3, "Song", 3)},
+                              {"c.vnr", manyModules(6, "Song", 4)}},
+                             {},
+                             0,
+                             "bad.vnr",
+                             std::uint64_t{3} << 19},
+                    JobsCase{"a read failure in one file, file start",
+                             SearchMode::FileStart,
+                             NamingRule::Original,
+                             false,
+                             titledAlike(6),
+                             {},
+                             0,
+                             "f12.vnr",
+                             0}),
     [](const testing::TestParamInfo<JobsCase>& info) {
         std::string name = info.param.description;
         for (char& ch : name)

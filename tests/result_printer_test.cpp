@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 // The files named on the command line, every one selected.
 class Files : public RunItems {
 public:
-    Files(std::string folder, std::vector<std::string> names) : m_folder(std::move(folder)), m_names(std::move(names)) {}
+    Files(std::string folder, std::vector<std::string> names)
+        : m_folder(std::move(folder)), m_names(std::move(names)) {}
     int count() override { return static_cast<int>(m_names.size()); }
     bool isSelected(int) override { return true; }
     RunItem item(int index) override { return {m_folder, m_names.at(static_cast<std::size_t>(index))}; }
@@ -81,24 +82,34 @@ TEST_P(ProgressLineTest, CountsFilesNotModules) {
     EXPECT_EQ(lines, c.lines) << out.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , ProgressLineTest,
-    testing::Values(
-        ProgressCase{"whole file, three modules in the first", SearchMode::WholeFile, false,
-                     {threeModules(), test::itModule("A"), "nothing"}, "[1/3] [2/3] [3/3]"},
-        ProgressCase{"whole-file listing", SearchMode::WholeFile, true,
-                     {threeModules(), threeModules()}, "[1/2] [2/2]"},
-        ProgressCase{"whole file, an unreadable file among them", SearchMode::WholeFile, false,
-                     {"", threeModules(), ""}, "[1/3] [2/3] [3/3]"},
-        ProgressCase{"file start", SearchMode::FileStart, false,
-                     {test::itModule("A"), "", "nothing", test::s3mModule("B")}, "[1/4] [2/4] [3/4] [4/4]"}),
-    [](const testing::TestParamInfo<ProgressCase>& info) {
-        std::string name = info.param.description;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(, ProgressLineTest,
+                         testing::Values(ProgressCase{"whole file, three modules in the first",
+                                                      SearchMode::WholeFile,
+                                                      false,
+                                                      {threeModules(), test::itModule("A"), "nothing"},
+                                                      "[1/3] [2/3] [3/3]"},
+                                         ProgressCase{"whole-file listing",
+                                                      SearchMode::WholeFile,
+                                                      true,
+                                                      {threeModules(), threeModules()},
+                                                      "[1/2] [2/2]"},
+                                         ProgressCase{"whole file, an unreadable file among them",
+                                                      SearchMode::WholeFile,
+                                                      false,
+                                                      {"", threeModules(), ""},
+                                                      "[1/3] [2/3] [3/3]"},
+                                         ProgressCase{"file start",
+                                                      SearchMode::FileStart,
+                                                      false,
+                                                      {test::itModule("A"), "", "nothing", test::s3mModule("B")},
+                                                      "[1/4] [2/4] [3/4] [4/4]"}),
+                         [](const testing::TestParamInfo<ProgressCase>& info) {
+                             std::string name = info.param.description;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 } // namespace
 } // namespace zendrow

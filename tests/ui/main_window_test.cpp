@@ -1277,7 +1277,8 @@ void MainWindowTest::runWithSeveralJobs() {
         const Bytes xm = buildXm({.title = title});
         names->push_back("f" + std::to_string(10 + i) + ".vnr");
         write(QStringLiteral("in/") + QString::fromStdString(names->back()),
-              i == 5 ? Bytes("no module") : containerOf({{0, it}, {it.size() + 100, xm}}, it.size() + xm.size() + 300, std::uint32_t(i)));
+              i == 5 ? Bytes("no module")
+                     : containerOf({{0, it}, {it.size() + 100, xm}}, it.size() + xm.size() + 300, std::uint32_t(i)));
     }
     const auto runWith = [&](int jobs) {
         const QString out = QStringLiteral("out%1").arg(jobs);
@@ -1292,7 +1293,8 @@ void MainWindowTest::runWithSeveralJobs() {
         settings.jobs = jobs;
         worker.setSettings(settings);
         QStringList shown;
-        connect(&worker, &zendrow::ui::RunWorker::started, [&](int n) { shown << QStringLiteral("started %1").arg(n); });
+        connect(&worker, &zendrow::ui::RunWorker::started,
+                [&](int n) { shown << QStringLiteral("started %1").arg(n); });
         connect(&worker, &zendrow::ui::RunWorker::fileFinished,
                 [&](int converted, int skipped) { shown << QStringLiteral("%1 %2").arg(converted).arg(skipped); });
         connect(&worker, &zendrow::ui::RunWorker::progressInFile,
@@ -1300,7 +1302,8 @@ void MainWindowTest::runWithSeveralJobs() {
         worker.run();
         shown << worker.error() << QString::fromStdString(worker.report().summary());
         for (const QString& output : outputsIn(out))
-            shown << output + QStringLiteral(" ") + QString::number(qHash(QByteArray::fromStdString(read(out + u'/' + output))));
+            shown << output + QStringLiteral(" ") +
+                         QString::number(qHash(QByteArray::fromStdString(read(out + u'/' + output))));
         return shown;
     };
     const QStringList one = runWith(1);
