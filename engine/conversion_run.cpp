@@ -173,9 +173,17 @@ private:
     void publishAll();
     void stopHere(const std::shared_ptr<File>& head);
     bool isHead(const File& file) const { return !m_inFlight.empty() && m_inFlight.front().get() == &file; }
-    void changed() {
+    /// Wakes the run's thread: something it may act on has changed.
+    void tellRun() {
         ++m_generation;
-        m_changed.notify_all();
+        m_toRun.notify_one();
+    }
+    void stopAll() {
+        m_stop = true;
+        m_toRun.notify_all();
+        m_toFeeder.notify_all();
+        m_toWorkers.notify_all();
+        m_room.notify_all();
     }
 
     Run& m_run;
@@ -184,7 +192,10 @@ private:
     std::vector<std::thread> m_workers;
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_toRun;     ///< the run's thread waits for m_generation to change
+    std::condition_variable m_toFeeder;  ///< the feeder waits for m_mayOpen
+    std::condition_variable m_toWorkers; ///< workers wait for a file in m_unread
+    std::condition_variable m_room;      ///< workers wait for their file's turn or room in the queues
     std::uint64_t m_generation = 0;               ///< counts every change the run's thread may act on
     std::deque<std::shared_ptr<File>> m_inFlight; ///< opened and not yet published, in list order
     std::deque<std::shared_ptr<File>> m_unread;   ///< of those, the ones no worker has taken yet
@@ -202,19 +213,19 @@ public:
     bool progress(std::uint64_t done, std::uint64_t total) override {
         const std::lock_guard lock(m_run.m_mutex);
         m_file.events.push_back({false, done, total, {}, {}});
-        m_run.changed();
+        m_run.tellRun();
         return !m_run.m_stop;
     }
     bool module(ModuleResult module, PreparedModule prepared) override {
         std::unique_lock lock(m_run.m_mutex);
         // The file in turn never waits; the others keep few temporaries open.
-        m_run.m_changed.wait(
+        m_run.m_room.wait(
             lock, [&] { return m_run.m_stop || m_run.isHead(m_file) || m_run.m_waitingModules < kWaitingModules; });
         if (m_run.m_stop)
             return false;
         m_file.events.push_back({true, 0, 0, std::move(module), std::move(prepared)});
         ++m_run.m_waitingModules;
-        m_run.changed();
+        m_run.tellRun();
         return true;
     }
 
@@ -234,8 +245,7 @@ void Run::SideBySide::run() {
 void Run::SideBySide::shutDown() {
     {
         const std::lock_guard lock(m_mutex);
-        m_stop = true;
-        changed();
+        stopAll();
     }
     if (m_feeder.joinable())
         m_feeder.join();
@@ -251,7 +261,7 @@ void Run::SideBySide::feed() {
     for (int index = 0;; ++index) {
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stop || m_mayOpen; });
+            m_toFeeder.wait(lock, [this] { return m_stop || m_mayOpen; });
             if (m_stop)
                 return;
         }
@@ -272,21 +282,23 @@ void Run::SideBySide::feed() {
             file->read = true;
             m_inFlight.push_back(std::move(file));
             m_fedAll = true;
-            changed();
+            tellRun();
             return;
         }
         const std::lock_guard lock(m_mutex);
-        if (file->source)
+        if (file->source) {
             m_unread.push_back(file);
-        else
+            m_toWorkers.notify_one();
+        } else {
             file->read = true;
+        }
         m_inFlight.push_back(std::move(file));
         m_mayOpen = false;
-        changed();
+        tellRun();
     }
     const std::lock_guard lock(m_mutex);
     m_fedAll = true;
-    changed();
+    tellRun();
 }
 
 void Run::SideBySide::work() {
@@ -295,7 +307,7 @@ void Run::SideBySide::work() {
         std::shared_ptr<File> file;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stop || !m_unread.empty(); });
+            m_toWorkers.wait(lock, [this] { return m_stop || !m_unread.empty(); });
             if (m_stop)
                 return;
             file = std::move(m_unread.front());
@@ -316,13 +328,14 @@ void Run::SideBySide::work() {
         file->abandoned = !finished && !error;
         file->readFailure = std::move(readFailure);
         file->error = error;
-        changed();
+        tellRun();
     }
 }
 
 void Run::SideBySide::publishAll() {
     RunObserver& observer = m_run.m_observer;
     std::uint64_t seen = 0;
+    bool published = false; // the file in turn was just published: the next one may be ready already
     for (;;) {
         const bool stopping = observer.stopRequested();
         std::shared_ptr<File> head;
@@ -332,14 +345,16 @@ void Run::SideBySide::publishAll() {
             std::unique_lock lock(m_mutex);
             if (!stopping && !m_mayOpen && !m_fedAll && m_inFlight.size() < kFilesInFlightPerJob * m_jobs) {
                 m_mayOpen = true;
-                changed();
+                m_toFeeder.notify_one();
             }
             if (!stopping) {
                 if (m_inFlight.empty() && m_fedAll)
                     return;
-                m_changed.wait_for(lock, kStopPoll, [&] { return m_generation != seen; });
+                if (!published)
+                    m_toRun.wait_for(lock, kStopPoll, [&] { return m_generation != seen; });
                 seen = m_generation;
             }
+            published = false;
             if (!m_inFlight.empty()) {
                 head = m_inFlight.front();
                 events.swap(head->events);
@@ -347,7 +362,7 @@ void Run::SideBySide::publishAll() {
                 for (const Event& event : events)
                     m_waitingModules -= event.isModule ? 1 : 0;
                 if (!events.empty())
-                    changed();
+                    m_room.notify_all();
             }
         }
         if (stopping) {
@@ -383,8 +398,9 @@ void Run::SideBySide::publishAll() {
             const std::lock_guard lock(m_mutex);
             m_inFlight.pop_front();
             m_lastDone = head->index;
-            changed();
+            m_room.notify_all();
         }
+        published = true;
         if (m_run.endFile(head->index, head->result, false))
             return;
     }
@@ -394,8 +410,7 @@ void Run::SideBySide::publishAll() {
 void Run::SideBySide::stopHere(const std::shared_ptr<File>& head) {
     {
         const std::lock_guard lock(m_mutex);
-        m_stop = true;
-        changed();
+        stopAll();
     }
     if (m_feeder.joinable())
         m_feeder.join();
