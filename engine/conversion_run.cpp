@@ -178,6 +178,13 @@ private:
         ++m_generation;
         m_toRun.notify_one();
     }
+    /// Notes a change in file; only the file in turn is worth waking the run's thread for, as the
+    /// others are taken up without waiting once they are in turn.
+    void tellRunAbout(const File& file) {
+        ++m_generation;
+        if (isHead(file))
+            m_toRun.notify_one();
+    }
     void stopAll() {
         m_stop = true;
         m_toRun.notify_all();
@@ -213,7 +220,7 @@ public:
     bool progress(std::uint64_t done, std::uint64_t total) override {
         const std::lock_guard lock(m_run.m_mutex);
         m_file.events.push_back({false, done, total, {}, {}});
-        m_run.tellRun();
+        m_run.tellRunAbout(m_file);
         return !m_run.m_stop;
     }
     bool module(ModuleResult module, PreparedModule prepared) override {
@@ -225,7 +232,7 @@ public:
             return false;
         m_file.events.push_back({true, 0, 0, std::move(module), std::move(prepared)});
         ++m_run.m_waitingModules;
-        m_run.tellRun();
+        m_run.tellRunAbout(m_file);
         return true;
     }
 
@@ -328,7 +335,7 @@ void Run::SideBySide::work() {
         file->abandoned = !finished && !error;
         file->readFailure = std::move(readFailure);
         file->error = error;
-        tellRun();
+        tellRunAbout(*file);
     }
 }
 
