@@ -37,6 +37,7 @@ struct Options {
     std::string destination;
     std::string names = "original";
     std::string mask{kDefaultMask};
+    bool recursive = false;
     bool createDestination = false;
     bool quiet = false;
     bool scan = false;
@@ -92,9 +93,14 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->check(CLI::IsMember({"original", "source"}))
         ->default_str("original");
     app.add_flag("--create-dest", options.createDestination, "Create the destination folder and its parents");
-    app.add_option("--mask", options.mask, "Files taken from a folder (letter case ignored)")
-        ->default_str(std::string(kDefaultMask))
-        ->check(kNotEmpty);
+    const CLI::Option* maskOption =
+        app.add_option("--mask", options.mask,
+                       "Files taken from a folder (letter case ignored; with --scan every file unless given)")
+            ->default_str(std::string(kDefaultMask))
+            ->check(kNotEmpty);
+    app.add_flag("-r,--recursive", options.recursive,
+                 "Take the files of folders below the folders given too, to any depth (links to folders are not "
+                 "followed)");
     app.add_flag("--quiet", options.quiet, "Print only failures and the summary");
     app.add_flag("--scan", options.scan,
                  "Search the whole file: every IT, S3M, XM and MOD module, each exactly as long as it is");
@@ -115,6 +121,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return usageError(err, std::string(e.what()) + " (see --help)");
     }
 
+    // The .vnr mask names the default search's containers; a whole-file search looks into any file.
+    if (options.scan && maskOption->count() == 0)
+        options.mask = "*";
     if (options.destination.empty())
         options.destination = utf8FromPath(std::filesystem::current_path());
     // A listing writes nothing: the destination may be yet to be made.
@@ -139,12 +148,23 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             items.push_back(itemForFile(path));
             continue;
         }
+        auto folderFailed = [&](const std::string& folder, const std::string& error) {
+            FileResult failed{FileResult::Outcome::Failed, folder, folder, {}, "cannot read the folder: " + error, {}};
+            printer.print(failed);
+            listingFailures.push_back(std::move(failed));
+        };
+        if (options.recursive) {
+            walkFolderTree(fs, path, options.mask,
+                           {[&](const std::string& folder, std::string name) {
+                                items.push_back({folder, std::move(name)});
+                            },
+                            folderFailed});
+            continue;
+        }
         std::vector<std::string> names;
         std::string error;
         if (!listMatchingFiles(fs, path, options.mask, names, error)) {
-            FileResult failed{FileResult::Outcome::Failed, path, path, {}, "cannot read the folder: " + error, {}};
-            printer.print(failed);
-            listingFailures.push_back(std::move(failed));
+            folderFailed(path, error);
             continue;
         }
         for (std::string& name : names)
