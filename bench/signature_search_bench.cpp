@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,9 +142,16 @@ private:
 };
 
 struct Result {
-    double gbPerSecond = 0;
+    double gbPerSecond = 0;    ///< by the wall clock
+    double gbPerCpuSecond = 0; ///< by this thread's processor time: what the machine's other work leaves out
     std::size_t hits = 0;
 };
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 /// The best of |runs| searches of data in overlapping chunks.
 template <class Find>
@@ -151,20 +159,25 @@ Result measure(const std::vector<std::uint8_t>& data, std::size_t overlap, int r
     Result result;
     std::vector<SignatureHit> hits;
     double best = 1e9;
+    double bestCpu = 1e9;
     for (int run = 0; run < runs; ++run) {
         hits.clear();
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = threadSeconds();
         for (std::size_t at = 0; at < data.size(); at += kChunk)
             find(std::span<const std::uint8_t>(data.data() + at, std::min(kChunk + overlap, data.size() - at)), hits);
+        bestCpu = std::min(bestCpu, threadSeconds() - startCpu);
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     result.gbPerSecond = static_cast<double>(data.size()) / best / 1e9;
+    result.gbPerCpuSecond = static_cast<double>(data.size()) / bestCpu / 1e9;
     result.hits = hits.size();
     return result;
 }
 
 void report(const char* list, const char* search, const Result& result) {
-    std::printf("%-8s %-28s %8.2f GB/s %10zu hits\n", list, search, result.gbPerSecond, result.hits);
+    std::printf("%-9s %-28s %7.2f GB/s %7.2f GB/s %9zu\n", list, search, result.gbPerSecond, result.gbPerCpuSecond,
+                result.hits);
     std::fflush(stdout);
 }
 
@@ -180,12 +193,15 @@ int main(int argc, char** argv) {
         std::memcpy(data.data() + i, &state, std::min<std::size_t>(8, data.size() - i));
     }
     std::printf("find() over %zu MiB of random bytes in 1 MiB chunks, best of %d runs\n", mib, runs);
+    std::printf("%-9s %-28s %12s %12s %9s\n", "list", "search", "wall clock", "cpu time", "hits");
 
     for (const bool coming : {false, true}) {
         const std::vector<std::string> owned = coming ? comingSignatures() : todaysSignatures();
         const std::vector<std::string_view> signatures(owned.begin(), owned.end());
         const SignatureSearch search(signatures);
         const std::string list = (coming ? "coming" : "today") + std::string("/") + std::to_string(owned.size());
+        std::printf("%s: the vector filter passes %.2e of random positions\n", list.c_str(),
+                    SignatureSearchProbe::filterPassRate(search));
         for (const SignatureSearchProbe::Loop loop : SignatureSearchProbe::kLoops) {
             if (!SignatureSearchProbe::runs(loop))
                 continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -22,6 +23,20 @@ struct SignatureSearchProbe {
     static void find(const SignatureSearch& search, Loop loop, std::span<const std::uint8_t> data,
                      std::vector<SignatureHit>& hits) {
         search.findWith(loop, data, hits);
+    }
+
+    /// The share of random positions the vector loops' filter passes, from its tables.
+    static double filterPassRate(const SignatureSearch& search) {
+        double rate = 0;
+        for (int group = 0; group < 8; ++group) {
+            double groupRate = 1;
+            for (const auto& mask : search.m_nibbleMasks)
+                groupRate *= static_cast<double>(std::count_if(std::begin(mask), std::end(mask),
+                                                               [&](std::uint8_t m) { return m >> group & 1; })) /
+                             16;
+            rate += groupRate;
+        }
+        return rate;
     }
 
     /// Every position and signature, one by one: what the search must find.
