@@ -59,38 +59,44 @@ struct FilterGroup {
 };
 
 constexpr std::size_t kGroups = 8; // one bit of a mask byte each
-/// Up to this many distinct groups are merged pair by pair, always the pair that adds least to what
-/// passes (cubic, a few milliseconds); more are placed one by one in the group they add least to.
+/// Up to this many distinct keys are merged pair by pair, always the pair that adds least to what
+/// passes, then moved one by one while that lets less pass (cubic: about a millisecond for a
+/// hundred); more are placed one by one in the group they add least to.
 constexpr std::size_t kMergedPairwise = 160;
 
-std::vector<FilterGroup> groupsFor(std::vector<FilterGroup> groups) {
-    if (groups.size() > kMergedPairwise) {
-        std::vector<FilterGroup> placed(kGroups);
-        std::vector<bool> used(kGroups, false);
-        for (const FilterGroup& group : groups) {
+std::int64_t passing(const FilterGroup& group) {
+    return static_cast<std::int64_t>(group.passing());
+}
+
+/// The filter's groups for these keys (distinct first three bytes, or first two and any third).
+std::vector<FilterGroup> groupsFor(const std::vector<FilterGroup>& keys) {
+    if (keys.size() <= kGroups)
+        return keys;
+    std::vector<FilterGroup> groups;
+    if (keys.size() > kMergedPairwise) {
+        groups.assign(keys.begin(), keys.begin() + kGroups);
+        for (std::size_t k = kGroups; k < keys.size(); ++k) {
             std::size_t best = 0;
-            std::uint64_t bestAdded = UINT64_MAX;
-            for (std::size_t g = 0; g < kGroups; ++g) {
-                const std::uint64_t added =
-                    used[g] ? placed[g].with(group).passing() - placed[g].passing() : group.passing();
-                if (added < bestAdded) {
-                    bestAdded = added;
+            for (std::size_t g = 1; g < kGroups; ++g)
+                if (passing(groups[g].with(keys[k])) - passing(groups[g]) <
+                    passing(groups[best].with(keys[k])) - passing(groups[best]))
                     best = g;
-                }
-            }
-            placed[best] = used[best] ? placed[best].with(group) : group;
-            used[best] = true;
+            groups[best] = groups[best].with(keys[k]);
         }
-        return placed;
+        return groups;
     }
+    std::vector<std::vector<std::size_t>> members(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        members[k] = {k};
+    groups = keys;
     while (groups.size() > kGroups) {
         std::size_t bestA = 0;
         std::size_t bestB = 1;
-        std::uint64_t bestAdded = UINT64_MAX;
+        std::int64_t bestAdded = INT64_MAX;
         for (std::size_t a = 0; a < groups.size(); ++a)
             for (std::size_t b = a + 1; b < groups.size(); ++b) {
-                const std::uint64_t added =
-                    groups[a].with(groups[b]).passing() - groups[a].passing() - groups[b].passing();
+                const std::int64_t added =
+                    passing(groups[a].with(groups[b])) - passing(groups[a]) - passing(groups[b]);
                 if (added < bestAdded) {
                     bestAdded = added;
                     bestA = a;
@@ -98,7 +104,43 @@ std::vector<FilterGroup> groupsFor(std::vector<FilterGroup> groups) {
                 }
             }
         groups[bestA] = groups[bestA].with(groups[bestB]);
+        members[bestA].insert(members[bestA].end(), members[bestB].begin(), members[bestB].end());
         groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(bestB));
+        members.erase(members.begin() + static_cast<std::ptrdiff_t>(bestB));
+    }
+    // Merging never undoes an early choice; moving single keys afterwards often lets less pass.
+    auto without = [&](std::size_t g, std::size_t skipped) {
+        FilterGroup rest = keys[members[g][skipped == 0 ? 1 : 0]];
+        for (std::size_t i = 0; i < members[g].size(); ++i)
+            if (i != skipped)
+                rest = rest.with(keys[members[g][i]]);
+        return rest;
+    };
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (std::size_t from = 0; from < groups.size(); ++from)
+            for (std::size_t i = 0; i < members[from].size() && members[from].size() > 1; ++i) {
+                const FilterGroup& key = keys[members[from][i]];
+                const FilterGroup rest = without(from, i);
+                const std::int64_t saved = passing(groups[from]) - passing(rest);
+                std::size_t best = from;
+                std::int64_t bestGain = 0;
+                for (std::size_t to = 0; to < groups.size(); ++to) {
+                    const std::int64_t gain = saved - (passing(groups[to].with(key)) - passing(groups[to]));
+                    if (to != from && gain > bestGain) {
+                        bestGain = gain;
+                        best = to;
+                    }
+                }
+                if (best == from)
+                    continue;
+                groups[best] = groups[best].with(key);
+                members[best].push_back(members[from][i]);
+                groups[from] = rest;
+                members[from].erase(members[from].begin() + static_cast<std::ptrdiff_t>(i));
+                --i;
+                moved = true;
+            }
     }
     return groups;
 }
@@ -115,12 +157,16 @@ __attribute__((target("avx2"))) inline __m256i groupsAllowedAvx2(__m256i bytes, 
                             _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
 }
 
-__attribute__((target("avx2"))) inline __m256i groupsAtAvx2(const std::uint8_t* p, const __m256i* masks) {
-    return _mm256_and_si256(
-        _mm256_and_si256(groupsAllowedAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), masks[0], masks[1]),
-                         groupsAllowedAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), masks[2],
-                                           masks[3])),
-        groupsAllowedAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), masks[4], masks[5]));
+/// The filter's six masks, each in both halves of a register.
+struct MasksAvx2 {
+    __m256i low0, high0, low1, high1, low2, high2;
+};
+
+__attribute__((target("avx2"))) inline __m256i groupsAtAvx2(const std::uint8_t* p, const MasksAvx2& m) {
+    auto at = [p](int k) { return reinterpret_cast<const __m256i*>(p + k); };
+    return _mm256_and_si256(_mm256_and_si256(groupsAllowedAvx2(_mm256_loadu_si256(at(0)), m.low0, m.high0),
+                                             groupsAllowedAvx2(_mm256_loadu_si256(at(1)), m.low1, m.high1)),
+                            groupsAllowedAvx2(_mm256_loadu_si256(at(2)), m.low2, m.high2));
 }
 
 __attribute__((target("avx2"))) inline std::uint32_t passedAvx2(__m256i groups) {
@@ -132,9 +178,13 @@ template <class OnCandidate>
 __attribute__((target("avx2"))) std::size_t filterAvx2(const std::uint8_t (*nibbleMasks)[16],
                                                        const std::uint8_t* data, std::size_t size,
                                                        OnCandidate&& onCandidate) {
-    __m256i masks[6];
-    for (int i = 0; i < 6; ++i)
-        masks[i] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(nibbleMasks[i])));
+    auto mask = [nibbleMasks](int i) { return reinterpret_cast<const __m128i*>(nibbleMasks[i]); };
+    const MasksAvx2 masks = {_mm256_broadcastsi128_si256(_mm_load_si128(mask(0))),
+                             _mm256_broadcastsi128_si256(_mm_load_si128(mask(1))),
+                             _mm256_broadcastsi128_si256(_mm_load_si128(mask(2))),
+                             _mm256_broadcastsi128_si256(_mm_load_si128(mask(3))),
+                             _mm256_broadcastsi128_si256(_mm_load_si128(mask(4))),
+                             _mm256_broadcastsi128_si256(_mm_load_si128(mask(5)))};
     auto report = [&](std::uint32_t passed, std::size_t base) {
         for (; passed != 0; passed &= passed - 1)
             onCandidate(base + static_cast<std::size_t>(std::countr_zero(passed)));
@@ -161,11 +211,15 @@ __attribute__((target("ssse3"))) inline __m128i groupsAllowedSsse3(__m128i bytes
                          _mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble)));
 }
 
-__attribute__((target("ssse3"))) inline __m128i groupsAtSsse3(const std::uint8_t* p, const __m128i* masks) {
-    return _mm_and_si128(
-        _mm_and_si128(groupsAllowedSsse3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), masks[0], masks[1]),
-                      groupsAllowedSsse3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), masks[2], masks[3])),
-        groupsAllowedSsse3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), masks[4], masks[5]));
+struct MasksSsse3 {
+    __m128i low0, high0, low1, high1, low2, high2;
+};
+
+__attribute__((target("ssse3"))) inline __m128i groupsAtSsse3(const std::uint8_t* p, const MasksSsse3& m) {
+    auto at = [p](int k) { return reinterpret_cast<const __m128i*>(p + k); };
+    return _mm_and_si128(_mm_and_si128(groupsAllowedSsse3(_mm_loadu_si128(at(0)), m.low0, m.high0),
+                                       groupsAllowedSsse3(_mm_loadu_si128(at(1)), m.low1, m.high1)),
+                         groupsAllowedSsse3(_mm_loadu_si128(at(2)), m.low2, m.high2));
 }
 
 __attribute__((target("ssse3"))) inline std::uint32_t passedSsse3(__m128i groups) {
@@ -176,9 +230,8 @@ template <class OnCandidate>
 __attribute__((target("ssse3"))) std::size_t filterSsse3(const std::uint8_t (*nibbleMasks)[16],
                                                          const std::uint8_t* data, std::size_t size,
                                                          OnCandidate&& onCandidate) {
-    __m128i masks[6];
-    for (int i = 0; i < 6; ++i)
-        masks[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(nibbleMasks[i]));
+    auto mask = [nibbleMasks](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(nibbleMasks[i])); };
+    const MasksSsse3 masks = {mask(0), mask(1), mask(2), mask(3), mask(4), mask(5)};
     auto report = [&](std::uint32_t passed, std::size_t base) {
         for (; passed != 0; passed &= passed - 1)
             onCandidate(base + static_cast<std::size_t>(std::countr_zero(passed)));
@@ -256,7 +309,7 @@ SignatureSearch::SignatureSearch(std::span<const std::string_view> signatures) {
         if (std::find(groups.begin(), groups.end(), group) == groups.end())
             groups.push_back(group);
     }
-    groups = groupsFor(std::move(groups));
+    groups = groupsFor(groups);
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (int k = 0; k < 3; ++k)
             for (int nibble = 0; nibble < 16; ++nibble) {
