@@ -185,7 +185,7 @@ __attribute__((target("avx2"))) std::size_t filterAvx2(const std::uint8_t (*nibb
                              _mm256_broadcastsi128_si256(_mm_load_si128(mask(3))),
                              _mm256_broadcastsi128_si256(_mm_load_si128(mask(4))),
                              _mm256_broadcastsi128_si256(_mm_load_si128(mask(5)))};
-    auto report = [&](std::uint32_t passed, std::size_t base) {
+    auto report = [&](std::uint64_t passed, std::size_t base) {
         for (; passed != 0; passed &= passed - 1)
             onCandidate(base + static_cast<std::size_t>(std::countr_zero(passed)));
     };
@@ -195,10 +195,8 @@ __attribute__((target("avx2"))) std::size_t filterAvx2(const std::uint8_t (*nibb
         const __m256i first = groupsAtAvx2(data + pos, masks);
         const __m256i second = groupsAtAvx2(data + pos + 32, masks);
         const __m256i either = _mm256_or_si256(first, second);
-        if (!_mm256_testz_si256(either, either)) {
-            report(passedAvx2(first), pos);
-            report(passedAvx2(second), pos + 32);
-        }
+        if (!_mm256_testz_si256(either, either))
+            report(passedAvx2(first) | std::uint64_t{passedAvx2(second)} << 32, pos);
     }
     for (; pos + 32 + 2 <= size; pos += 32)
         report(passedAvx2(groupsAtAvx2(data + pos, masks)), pos);
@@ -232,7 +230,7 @@ __attribute__((target("ssse3"))) std::size_t filterSsse3(const std::uint8_t (*ni
                                                          OnCandidate&& onCandidate) {
     auto mask = [nibbleMasks](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(nibbleMasks[i])); };
     const MasksSsse3 masks = {mask(0), mask(1), mask(2), mask(3), mask(4), mask(5)};
-    auto report = [&](std::uint32_t passed, std::size_t base) {
+    auto report = [&](std::uint64_t passed, std::size_t base) {
         for (; passed != 0; passed &= passed - 1)
             onCandidate(base + static_cast<std::size_t>(std::countr_zero(passed)));
     };
@@ -241,10 +239,8 @@ __attribute__((target("ssse3"))) std::size_t filterSsse3(const std::uint8_t (*ni
         const __m128i first = groupsAtSsse3(data + pos, masks);
         const __m128i second = groupsAtSsse3(data + pos + 16, masks);
         const __m128i either = _mm_or_si128(first, second);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(either, _mm_setzero_si128())) != 0xffff) {
-            report(passedSsse3(first), pos);
-            report(passedSsse3(second), pos + 16);
-        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(either, _mm_setzero_si128())) != 0xffff)
+            report(passedSsse3(first) | passedSsse3(second) << 16, pos);
     }
     for (; pos + 16 + 2 <= size; pos += 16)
         report(passedSsse3(groupsAtSsse3(data + pos, masks)), pos);
