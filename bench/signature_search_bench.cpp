@@ -4,6 +4,9 @@
 // and fourth bytes of the scanner's signatures, then a 4-byte table). The buffer is searched in
 // chunks of 1 MiB that overlap by the longest signature less one, as the scanner does.
 //   signature_search_bench [MIB [RUNS]]     (default 256 MiB, best of 5 runs)
+//   signature_search_bench --file FILE      reads FILE in 1 MiB chunks, as the scanner does, and
+//                                           searches each with today's signatures; prints the hits
+// The second form, timed beside cat FILE, shows what the search adds to reading the bytes at all.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -183,7 +186,43 @@ void report(const char* list, const char* search, const Result& result) {
 
 } // namespace
 
+/// Reads the file chunk by chunk into one buffer, each chunk after the last one's final bytes.
+int searchFile(const char* path) {
+    const std::vector<std::string> owned = todaysSignatures();
+    const std::vector<std::string_view> signatures(owned.begin(), owned.end());
+    const SignatureSearch search(signatures);
+    const std::size_t overlap = search.longest() - 1;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        std::perror(path);
+        return 1;
+    }
+    std::vector<std::uint8_t> buffer(kChunk + overlap);
+    std::vector<SignatureHit> hits;
+    std::size_t kept = 0; // bytes at the buffer's start from the chunk before
+    std::size_t total = 0;
+    for (;;) {
+        const std::size_t got = std::fread(buffer.data() + kept, 1, kChunk, file);
+        if (got == 0)
+            break;
+        hits.clear();
+        search.find(std::span<const std::uint8_t>(buffer.data(), kept + got), hits);
+        total += hits.size();
+        // The hits wholly in the bytes kept were counted with the chunk before.
+        for (const SignatureHit& hit : hits)
+            total -= hit.position + owned[hit.signature].size() <= kept;
+        const std::size_t keep = std::min(overlap, kept + got);
+        std::memmove(buffer.data(), buffer.data() + kept + got - keep, keep);
+        kept = keep;
+    }
+    std::fclose(file);
+    std::printf("%zu\n", total);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--file") == 0)
+        return searchFile(argv[2]);
     const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 256;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     std::vector<std::uint8_t> data(mib << 20);
