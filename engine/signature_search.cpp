@@ -55,13 +55,13 @@ struct FilterGroup {
             count *= static_cast<std::uint64_t>(std::popcount(low[k])) * std::popcount(high[k]);
         return count;
     }
-    bool operator==(const FilterGroup&) const = default;
+    auto operator<=>(const FilterGroup&) const = default;
 };
 
 constexpr std::size_t kGroups = 8; // one bit of a mask byte each
 /// Up to this many distinct keys are merged pair by pair, always the pair that adds least to what
-/// passes, then moved one by one while that lets less pass (cubic: about a millisecond for a
-/// hundred); more are placed one by one in the group they add least to.
+/// passes, then moved one by one while that lets less pass (cubic: a millisecond or two for a
+/// hundred keys); more are placed one by one in the group they add least to.
 constexpr std::size_t kMergedPairwise = 160;
 
 std::int64_t passing(const FilterGroup& group) {
@@ -89,24 +89,33 @@ std::vector<FilterGroup> groupsFor(const std::vector<FilterGroup>& keys) {
     for (std::size_t k = 0; k < keys.size(); ++k)
         members[k] = {k};
     groups = keys;
+    // What merging each pair of groups would add to what passes, kept up to date as groups merge.
+    std::vector<std::vector<std::int64_t>> added(groups.size(), std::vector<std::int64_t>(groups.size()));
+    auto addedByMerging = [&](std::size_t a, std::size_t b) {
+        return passing(groups[a].with(groups[b])) - passing(groups[a]) - passing(groups[b]);
+    };
+    for (std::size_t a = 0; a < groups.size(); ++a)
+        for (std::size_t b = a + 1; b < groups.size(); ++b)
+            added[a][b] = addedByMerging(a, b);
     while (groups.size() > kGroups) {
         std::size_t bestA = 0;
         std::size_t bestB = 1;
-        std::int64_t bestAdded = INT64_MAX;
         for (std::size_t a = 0; a < groups.size(); ++a)
-            for (std::size_t b = a + 1; b < groups.size(); ++b) {
-                const std::int64_t added =
-                    passing(groups[a].with(groups[b])) - passing(groups[a]) - passing(groups[b]);
-                if (added < bestAdded) {
-                    bestAdded = added;
+            for (std::size_t b = a + 1; b < groups.size(); ++b)
+                if (added[a][b] < added[bestA][bestB]) {
                     bestA = a;
                     bestB = b;
                 }
-            }
         groups[bestA] = groups[bestA].with(groups[bestB]);
         members[bestA].insert(members[bestA].end(), members[bestB].begin(), members[bestB].end());
         groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(bestB));
         members.erase(members.begin() + static_cast<std::ptrdiff_t>(bestB));
+        added.erase(added.begin() + static_cast<std::ptrdiff_t>(bestB));
+        for (std::vector<std::int64_t>& row : added)
+            row.erase(row.begin() + static_cast<std::ptrdiff_t>(bestB));
+        for (std::size_t other = 0; other < groups.size(); ++other)
+            if (other != bestA)
+                added[std::min(bestA, other)][std::max(bestA, other)] = addedByMerging(bestA, other);
     }
     // Merging never undoes an early choice; moving single keys afterwards often lets less pass.
     auto without = [&](std::size_t g, std::size_t skipped) {
@@ -116,7 +125,9 @@ std::vector<FilterGroup> groupsFor(const std::vector<FilterGroup>& keys) {
                 rest = rest.with(keys[members[g][i]]);
         return rest;
     };
-    for (bool moved = true; moved;) {
+    // A few rounds take most of the gain; random keys would keep improving by little for long.
+    bool moved = true;
+    for (int round = 0; moved && round < 4; ++round) {
         moved = false;
         for (std::size_t from = 0; from < groups.size(); ++from)
             for (std::size_t i = 0; i < members[from].size() && members[from].size() > 1; ++i) {
@@ -299,13 +310,12 @@ SignatureSearch::SignatureSearch(std::span<const std::string_view> signatures) {
         begin = end;
     }
 
-    std::vector<FilterGroup> groups;
-    for (const std::string_view bytes : signatures) {
-        const FilterGroup group = FilterGroup::of(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        if (std::find(groups.begin(), groups.end(), group) == groups.end())
-            groups.push_back(group);
-    }
-    groups = groupsFor(groups);
+    std::vector<FilterGroup> keys;
+    for (const std::string_view bytes : signatures)
+        keys.push_back(FilterGroup::of(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const std::vector<FilterGroup> groups = groupsFor(keys);
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (int k = 0; k < 3; ++k)
             for (int nibble = 0; nibble < 16; ++nibble) {
