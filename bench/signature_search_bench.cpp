@@ -259,6 +259,17 @@ int main(int argc, char** argv) {
             report(list.c_str(), "old SSE2 prefilter (4 bytes)",
                    measure(data, search.longest() - 1, runs, [&](auto chunk, auto& hits) { old.find(chunk, hits); }));
         }
+        // The worst bytes for the filter: each drawn from the signatures' own, so that most
+        // positions pass it and are checked one by one.
+        std::string alphabet;
+        for (const std::string& signature : owned)
+            alphabet += signature;
+        std::vector<std::uint8_t> nearMisses(data.size());
+        for (std::size_t i = 0; i < nearMisses.size(); ++i)
+            nearMisses[i] = static_cast<std::uint8_t>(alphabet[data[i] % alphabet.size()]);
+        report(list.c_str(), "SignatureSearch, near misses",
+               measure(nearMisses, search.longest() - 1, runs,
+                       [&](auto chunk, auto& hits) { search.find(chunk, hits); }));
     }
     return 0;
 }
