@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -45,12 +45,54 @@ std::vector<std::string> todaysSignatures() {
 // Today's and a guess at those of the formats to come, with two-byte ones.
 std::vector<std::string> comingSignatures() {
     std::vector<std::string> s = todaysSignatures();
-    for (const char* more : {"if", "JN", "MTM", "PTMF", "IM10", "DBM0", "MMD0", "MMD1", "MMD2", "MMD3", "OKTASONG",
-                             "RIFF", "FAR\xFE", "GDM\xFE", "MAS_UTrack_V00", "ziRCONia", "PSM\xFE", "MT20", "AMShdr",
-                             "DSMF", "MDL", "ULT", "669", "C.V.2", "PP20", "AON4", "SONG", "FORM", "LIST", "sv",
-                             "un", "dig", "MED", "STM", "!Scream!", "BMOD2STM", "Imago Orpheus", "PSMF", "MO3",
-                             "OPLModule", "XPK", "MUSX", "SymM", "FC14", "SMOD", "TFMX"})
-        s.push_back(more);
+    const char* const more[] = {"if",
+                                "JN",
+                                "MTM",
+                                "PTMF",
+                                "IM10",
+                                "DBM0",
+                                "MMD0",
+                                "MMD1",
+                                "MMD2",
+                                "MMD3",
+                                "OKTASONG",
+                                "RIFF",
+                                "FAR\xFE",
+                                "GDM\xFE",
+                                "MAS_UTrack_V00",
+                                "ziRCONia",
+                                "PSM\xFE",
+                                "MT20",
+                                "AMShdr",
+                                "DSMF",
+                                "MDL",
+                                "ULT",
+                                "669",
+                                "C.V.2",
+                                "PP20",
+                                "AON4",
+                                "SONG",
+                                "FORM",
+                                "LIST",
+                                "sv",
+                                "un",
+                                "dig",
+                                "MED",
+                                "STM",
+                                "!Scream!",
+                                "BMOD2STM",
+                                "Imago Orpheus",
+                                "PSMF",
+                                "MO3",
+                                "OPLModule",
+                                "XPK",
+                                "MUSX",
+                                "SymM",
+                                "FC14",
+                                "SMOD",
+                                "TFMX"};
+    for (const char* signature : more)
+        s.push_back(signature);
     return s;
 }
 
@@ -112,7 +154,8 @@ public:
             std::memcpy(&key, data + pos, 4);
             for (std::size_t slot = slotOf(key); m_slots[slot].second != 0; slot = (slot + 1) % m_slots.size())
                 if (m_slots[slot].first == key) {
-                    hits.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint16_t>(m_slots[slot].second - 1)});
+                    hits.push_back(
+                        {static_cast<std::uint32_t>(pos), static_cast<std::uint16_t>(m_slots[slot].second - 1)});
                     return;
                 }
         };
@@ -140,7 +183,9 @@ public:
     }
 
 private:
-    static std::size_t slotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 24; }
+    static std::size_t slotOf(std::uint32_t key) {
+        return (key * 0x9E3779B1u) >> 24;
+    }
     std::array<std::pair<std::uint32_t, std::uint16_t>, 256> m_slots{};
 };
 
@@ -245,8 +290,7 @@ int main(int argc, char** argv) {
             if (!SignatureSearchProbe::runs(loop))
                 continue;
             const std::string name = std::string("SignatureSearch ") + SignatureSearchProbe::name(loop);
-            report(list.c_str(), name.c_str(),
-                   measure(data, search.longest() - 1, runs, [&](auto chunk, auto& hits) {
+            report(list.c_str(), name.c_str(), measure(data, search.longest() - 1, runs, [&](auto chunk, auto& hits) {
                        SignatureSearchProbe::find(search, loop, chunk, hits);
                    }));
         }
@@ -267,9 +311,9 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> nearMisses(data.size());
         for (std::size_t i = 0; i < nearMisses.size(); ++i)
             nearMisses[i] = static_cast<std::uint8_t>(alphabet[data[i] % alphabet.size()]);
-        report(list.c_str(), "SignatureSearch, near misses",
-               measure(nearMisses, search.longest() - 1, runs,
-                       [&](auto chunk, auto& hits) { search.find(chunk, hits); }));
+        report(
+            list.c_str(), "SignatureSearch, near misses",
+            measure(nearMisses, search.longest() - 1, runs, [&](auto chunk, auto& hits) { search.find(chunk, hits); }));
     }
     return 0;
 }

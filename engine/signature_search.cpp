@@ -186,16 +186,13 @@ __attribute__((target("avx2"))) inline std::uint32_t passedAvx2(__m256i groups) 
 
 /// Calls onCandidate(pos) in order for each position the filter passes, up to the returned one.
 template <class OnCandidate>
-__attribute__((target("avx2"))) std::size_t filterAvx2(const std::uint8_t (*nibbleMasks)[16],
-                                                       const std::uint8_t* data, std::size_t size,
-                                                       OnCandidate&& onCandidate) {
+__attribute__((target("avx2"))) std::size_t filterAvx2(const std::uint8_t (*nibbleMasks)[16], const std::uint8_t* data,
+                                                       std::size_t size, OnCandidate&& onCandidate) {
     auto mask = [nibbleMasks](int i) { return reinterpret_cast<const __m128i*>(nibbleMasks[i]); };
-    const MasksAvx2 masks = {_mm256_broadcastsi128_si256(_mm_load_si128(mask(0))),
-                             _mm256_broadcastsi128_si256(_mm_load_si128(mask(1))),
-                             _mm256_broadcastsi128_si256(_mm_load_si128(mask(2))),
-                             _mm256_broadcastsi128_si256(_mm_load_si128(mask(3))),
-                             _mm256_broadcastsi128_si256(_mm_load_si128(mask(4))),
-                             _mm256_broadcastsi128_si256(_mm_load_si128(mask(5)))};
+    const MasksAvx2 masks = {
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(0))), _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(1))),
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(2))), _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(3))),
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(4))), _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(5)))};
     auto report = [&](std::uint64_t passed, std::size_t base) {
         for (; passed != 0; passed &= passed - 1)
             onCandidate(base + static_cast<std::size_t>(std::countr_zero(passed)));
@@ -239,7 +236,7 @@ template <class OnCandidate>
 __attribute__((target("ssse3"))) std::size_t filterSsse3(const std::uint8_t (*nibbleMasks)[16],
                                                          const std::uint8_t* data, std::size_t size,
                                                          OnCandidate&& onCandidate) {
-    auto mask = [nibbleMasks](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(nibbleMasks[i])); };
+    auto mask = [nibbleMasks](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbleMasks[i])); };
     const MasksSsse3 masks = {mask(0), mask(1), mask(2), mask(3), mask(4), mask(5)};
     auto report = [&](std::uint64_t passed, std::size_t base) {
         for (; passed != 0; passed &= passed - 1)

@@ -47,15 +47,14 @@ private:
     void verifyAt(const std::uint8_t* data, std::size_t size, std::size_t pos, std::vector<SignatureHit>& hits) const;
     /// Whether some signature starts with this pair of bytes (first byte low).
     bool pairStarts(std::uint16_t pair) const { return (m_pairBits[pair >> 6] >> (pair & 63)) & 1; }
-    void buildFilter();
 
     /// One signature, its first eight bytes ready for one comparison.
     struct Entry {
-        std::uint64_t head = 0;       ///< the first bytes, the first one low, zeros past the end
-        std::uint64_t headMask = 0;   ///< 0xff for each byte of head that belongs to the signature
-        std::uint32_t tail = 0;       ///< where its bytes from the ninth on lie in m_tails
+        std::uint64_t head = 0;     ///< its first eight bytes as they lie in memory, zeros past its end
+        std::uint64_t headMask = 0; ///< 0xff for each byte of head that belongs to the signature
+        std::uint32_t tail = 0;     ///< where its bytes from the ninth on lie in m_tails
         std::uint16_t length = 0;
-        std::uint16_t signature = 0;  ///< its index
+        std::uint16_t signature = 0; ///< its index
     };
     /// The signatures that start with one pair of bytes: m_entries[begin, end).
     struct PairSlot {

@@ -13,7 +13,9 @@ namespace zendrow {
 bool operator==(const SignatureHit& a, const SignatureHit& b) {
     return a.position == b.position && a.signature == b.signature;
 }
-void PrintTo(const SignatureHit& hit, std::ostream* os) { *os << "@" << hit.position << "#" << hit.signature; }
+void PrintTo(const SignatureHit& hit, std::ostream* os) {
+    *os << "@" << hit.position << "#" << hit.signature;
+}
 
 namespace {
 
@@ -28,10 +30,15 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
 // The scanner's signatures, with the short ones of the formats still to come.
 const std::vector<std::string_view>& moduleSignatures() {
     static const std::vector<std::string> owned = [] {
-        std::vector<std::string> s = {"IMPM", "SCRM", "Extended Module: ", "M.K.", "M!K!", "M&K!", "FLT4", "CD81",
-                                      "OKTA", "OCTA", "TDZ1", "TDZ2", "TDZ3", "if", "JN", "MTM", "PTMF", "IM10",
-                                      "DBM0", "MMD0", "MMD1", "MMD2", "MMD3", "OKTASONG", "RIFF", "FAR\xFE",
-                                      "GDM\xFE"};
+        std::vector<std::string> s = {"IMPM", "SCRM",    "Extended Module: ",
+                                      "M.K.", "M!K!",    "M&K!",
+                                      "FLT4", "CD81",    "OKTA",
+                                      "OCTA", "TDZ1",    "TDZ2",
+                                      "TDZ3", "if",      "JN",
+                                      "MTM",  "PTMF",    "IM10",
+                                      "DBM0", "MMD0",    "MMD1",
+                                      "MMD2", "MMD3",    "OKTASONG",
+                                      "RIFF", "FAR\xFE", "GDM\xFE"};
         for (int n = 1; n <= 9; ++n)
             s.push_back(std::to_string(n) + "CHN");
         for (int n = 10; n <= 32; ++n)
@@ -77,9 +84,11 @@ const HitsCase kHitsCases[] = {
     {"the same bytes twice: both indexes", {"M.K.", "M.K."}, std::string(40, '-') + "M.K.M.K."},
     {"overlapping different signatures", {"abab", "baba", "ab"}, "abababababababababababababababababababab"},
     {"bytes that need no sign", {"\xFE\xFF", "\0\0\0"sv, "\x80\x7F\x80"}, "\0\0\0\0\xFE\xFF\xFE\x80\x7F\x80\x7F\x80"s},
-    {"the longest signature, whole and cut", {"0123456789abcdef0123456789ABCDEF", "01"},
+    {"the longest signature, whole and cut",
+     {"0123456789abcdef0123456789ABCDEF", "01"},
      "0123456789abcdef0123456789ABCDEF0123456789abcdef0123456789ABCDE"},
-    {"a signature differing only after its eighth byte", {"Extended Module: ", "Extended Modules"},
+    {"a signature differing only after its eighth byte",
+     {"Extended Module: ", "Extended Modules"},
      std::string(33, ' ') + "Extended Modules" + "Extended Module: " + "Extended Module"},
 };
 
@@ -94,14 +103,13 @@ TEST_P(SignatureSearchTest, FindsWhatThePlainSearchFinds) {
 // comparison; longer: the rest compared too), at every place in buffers of every size up to
 // three vectors and then some: at the start, the end, cut by the end, at every alignment.
 TEST_P(SignatureSearchTest, FindsASignatureAtEveryPlaceInEveryBufferSize) {
-    const std::vector<std::string_view> signatures = {"JN", "MTM", "M.K.", "Extended Module: ",
-                                                      "0123456789abcdef0123456789ABCDEF"};
+    const std::vector<std::string_view> signatures = {"JN", "MTM", "M.K.",
+                                                      "Extended Module: ", "0123456789abcdef0123456789ABCDEF"};
     for (const std::string_view signature : signatures)
         for (std::size_t size = 0; size <= 100; ++size)
             for (std::size_t offset = 0; offset <= size; ++offset) {
                 std::string data(size, '.');
-                data.replace(offset, std::min(signature.size(), size - offset),
-                             signature.substr(0, size - offset));
+                data.replace(offset, std::min(signature.size(), size - offset), signature.substr(0, size - offset));
                 SCOPED_TRACE(std::string(signature) + " at " + std::to_string(offset));
                 expectSameHits(signatures, data);
             }
@@ -156,7 +164,9 @@ TEST_P(SignatureSearchTest, FindsEachOfManySignatures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, SignatureSearchTest, testing::ValuesIn(SignatureSearchProbe::kLoops),
-                         [](const testing::TestParamInfo<Loop>& info) { return SignatureSearchProbe::name(info.param); });
+                         [](const testing::TestParamInfo<Loop>& info) {
+                             return SignatureSearchProbe::name(info.param);
+                         });
 
 TEST(SignatureSearchLimits, RefusesSignaturesOfOneOrMoreThan32Bytes) {
     const std::string_view tooShort[] = {"IMPM", "I"};
