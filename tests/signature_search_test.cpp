@@ -75,6 +75,7 @@ struct HitsCase {
 
 const HitsCase kHitsCases[] = {
     {"empty data", {"IMPM", "if"}, ""},
+    {"no signatures", {}, "IMPMif"},
     {"one byte", {"if"}, "i"},
     {"two bytes, one two-byte signature", {"if"}, "if"},
     {"a signature cut by the end", {"IMPM"}, "xxIMP"},
