@@ -160,7 +160,7 @@ std::vector<FilterGroup> groupsFor(const std::vector<FilterGroup>& keys) {
 
 // The vector loops: for 32 (16) positions at once, look up the groups each of a position's first
 // three bytes allows by its two nibbles (pshufb), and keep those all three allow. Random bytes
-// rarely leave a group standing; the positions that do are checked exactly by onCandidate.
+// rarely leave a group standing; the positions that do are checked exactly by onPassed.
 
 __attribute__((target("avx2"))) inline __m256i groupsAllowedAvx2(__m256i bytes, __m256i low, __m256i high) {
     const __m256i nibble = _mm256_set1_epi8(0x0f);
@@ -184,19 +184,16 @@ __attribute__((target("avx2"))) inline std::uint32_t passedAvx2(__m256i groups) 
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(groups, _mm256_setzero_si256())));
 }
 
-/// Calls onCandidate(pos) in order for each position the filter passes, up to the returned one.
-template <class OnCandidate>
+/// Calls onPassed(passed, pos) in order for blocks of up to 64 positions from pos on, up to the
+/// returned one, where bit i of passed is set when the filter passes position pos + i.
+template <class OnPassed>
 __attribute__((target("avx2"))) std::size_t filterAvx2(const std::uint8_t (*nibbleMasks)[16], const std::uint8_t* data,
-                                                       std::size_t size, OnCandidate&& onCandidate) {
+                                                       std::size_t size, OnPassed&& onPassed) {
     auto mask = [nibbleMasks](int i) { return reinterpret_cast<const __m128i*>(nibbleMasks[i]); };
     const MasksAvx2 masks = {
         _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(0))), _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(1))),
         _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(2))), _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(3))),
         _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(4))), _mm256_broadcastsi128_si256(_mm_loadu_si128(mask(5)))};
-    auto report = [&](std::uint64_t passed, std::size_t base) {
-        for (; passed != 0; passed &= passed - 1)
-            onCandidate(base + static_cast<std::size_t>(std::countr_zero(passed)));
-    };
     std::size_t pos = 0;
     // Every load of 32 bytes at pos + 2 must end inside data.
     for (; pos + 64 + 2 <= size; pos += 64) {
@@ -204,10 +201,10 @@ __attribute__((target("avx2"))) std::size_t filterAvx2(const std::uint8_t (*nibb
         const __m256i second = groupsAtAvx2(data + pos + 32, masks);
         const __m256i either = _mm256_or_si256(first, second);
         if (!_mm256_testz_si256(either, either))
-            report(passedAvx2(first) | std::uint64_t{passedAvx2(second)} << 32, pos);
+            onPassed(passedAvx2(first) | std::uint64_t{passedAvx2(second)} << 32, pos);
     }
     for (; pos + 32 + 2 <= size; pos += 32)
-        report(passedAvx2(groupsAtAvx2(data + pos, masks)), pos);
+        onPassed(passedAvx2(groupsAtAvx2(data + pos, masks)), pos);
     return pos;
 }
 
@@ -232,26 +229,21 @@ __attribute__((target("ssse3"))) inline std::uint32_t passedSsse3(__m128i groups
     return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(groups, _mm_setzero_si128()))) & 0xffff;
 }
 
-template <class OnCandidate>
-__attribute__((target("ssse3"))) std::size_t filterSsse3(const std::uint8_t (*nibbleMasks)[16],
-                                                         const std::uint8_t* data, std::size_t size,
-                                                         OnCandidate&& onCandidate) {
+template <class OnPassed>
+__attribute__((target("ssse3"))) std::size_t
+filterSsse3(const std::uint8_t (*nibbleMasks)[16], const std::uint8_t* data, std::size_t size, OnPassed&& onPassed) {
     auto mask = [nibbleMasks](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbleMasks[i])); };
     const MasksSsse3 masks = {mask(0), mask(1), mask(2), mask(3), mask(4), mask(5)};
-    auto report = [&](std::uint64_t passed, std::size_t base) {
-        for (; passed != 0; passed &= passed - 1)
-            onCandidate(base + static_cast<std::size_t>(std::countr_zero(passed)));
-    };
     std::size_t pos = 0;
     for (; pos + 32 + 2 <= size; pos += 32) {
         const __m128i first = groupsAtSsse3(data + pos, masks);
         const __m128i second = groupsAtSsse3(data + pos + 16, masks);
         const __m128i either = _mm_or_si128(first, second);
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(either, _mm_setzero_si128())) != 0xffff)
-            report(passedSsse3(first) | passedSsse3(second) << 16, pos);
+            onPassed(passedSsse3(first) | passedSsse3(second) << 16, pos);
     }
     for (; pos + 16 + 2 <= size; pos += 16)
-        report(passedSsse3(groupsAtSsse3(data + pos, masks)), pos);
+        onPassed(passedSsse3(groupsAtSsse3(data + pos, masks)), pos);
     return pos;
 }
 
@@ -359,9 +351,17 @@ void SignatureSearch::findWith(Loop loop, std::span<const std::uint8_t> data, st
         return;
     std::size_t pos = 0;
 #if defined(ZENDROW_X86_LOOPS)
-    auto check = [&](std::size_t at) {
-        if (pairStarts(pairAt(bytes + at)))
-            verifyAt(bytes, size, at, hits);
+    // First, without a branch per position, which of the positions passed start a signature's
+    // pair: bytes that pass the filter often (drawn from the signatures' own) would otherwise
+    // mispredict at every other position.
+    auto check = [&](std::uint64_t passed, std::size_t base) {
+        std::uint64_t paired = 0;
+        for (; passed != 0; passed &= passed - 1) {
+            const int bit = std::countr_zero(passed);
+            paired |= std::uint64_t{pairStarts(pairAt(bytes + base + bit))} << bit;
+        }
+        for (; paired != 0; paired &= paired - 1)
+            verifyAt(bytes, size, base + static_cast<std::size_t>(std::countr_zero(paired)), hits);
     };
     if (loop == Loop::Avx2)
         pos = filterAvx2(m_nibbleMasks, bytes, size, check);
