@@ -34,7 +34,7 @@ struct FoundModule {
 class ModuleScanner {
 public:
     static constexpr std::uint64_t kStepsPerByte = 8;
-    static constexpr std::uint64_t kStepsUpFront = std::uint64_t{1} << 20;
+    static constexpr std::uint64_t kStepsUpFront = std::uint64_t{64} << 10;
 
     /// Scans the first fileSize bytes of file. onModule gets each accepted module as soon as it is
     /// known; onProgress gets the bytes scanned so far every few MiB and once at the end. Either

@@ -1,6 +1,7 @@
 // Scan mode over arbitrary bytes. Whatever the input, the scan reads only inside the file, in
 // bounded reads, and reports modules in order of their starts, each inside the file, none
-// overlapping another, each starting with its kind's signature, with a title that fits its field.
+// overlapping another, each starting with its kind's signature, with a title that fits its field;
+// and the checks' work stays within the scanner's bound for the file's size.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<FoundModule> found;
     std::uint64_t lastProgress = 0;
     std::string error;
-    const bool ok = ModuleScanner().scan(
+    ModuleScanner scanner;
+    const bool ok = scanner.scan(
         file, bytes.size(),
         [&](const FoundModule& module) {
             found.push_back(module);
@@ -48,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         },
         error);
     FUZZ_CHECK(ok);
+    // The checks' work is bounded by the file's size, whatever the bytes.
+    FUZZ_CHECK(scanner.steps() <= ModuleScanner::kStepsUpFront + ModuleScanner::kStepsPerByte * bytes.size());
     FUZZ_CHECK(!file.readPastEnd);
     FUZZ_CHECK(file.largestRead <= kLargestRead);
 
