@@ -35,6 +35,15 @@ void ByteSource::beginCandidate(std::uint64_t allowance) {
     m_limit = allowance > UINT64_MAX - m_steps ? UINT64_MAX : m_steps + allowance;
 }
 
+namespace {
+
+void zero(std::uint8_t* out, std::size_t n) {
+    if (n > 0) // an empty table may have no storage at all
+        std::memset(out, 0, n);
+}
+
+} // namespace
+
 void ByteSource::fail(ReadStatus status) {
     if (m_status == ReadStatus::Ok)
         m_status = status;
@@ -55,11 +64,11 @@ bool ByteSource::fetch(std::uint64_t offset, std::uint8_t* out, std::size_t n, b
     if (m_status != ReadStatus::Ok || offset > m_size || n > m_size - offset) {
         if (m_status == ReadStatus::Ok && mustExist)
             fail(ReadStatus::PastEnd);
-        std::memset(out, 0, n);
+        zero(out, n);
         return false;
     }
     if (!charge(n + kStepsPerRead)) {
-        std::memset(out, 0, n);
+        zero(out, n);
         return false;
     }
     if (n == 0)
@@ -70,7 +79,7 @@ bool ByteSource::fetch(std::uint64_t offset, std::uint8_t* out, std::size_t n, b
     }
     if (!readFully(offset, out, n)) {
         fail(ReadStatus::Failed);
-        std::memset(out, 0, n);
+        zero(out, n);
         return false;
     }
     return true;
