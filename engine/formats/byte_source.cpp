@@ -6,7 +6,9 @@
 namespace zendrow {
 
 ByteSource::ByteSource(InputFile& file, std::uint64_t size, std::string& error)
-    : m_file(file), m_size(size), m_error(error) {}
+    : m_file(file), m_size(size), m_error(error) {
+    m_pageOf.fill(UINT64_MAX);
+}
 
 void ByteSource::setWindow(const std::uint8_t* data, std::uint64_t start, std::size_t size) {
     m_window = data;
@@ -77,10 +79,35 @@ bool ByteSource::fetch(std::uint64_t offset, std::uint8_t* out, std::size_t n, b
         std::memcpy(out, m_window + (offset - m_windowStart), n);
         return true;
     }
-    if (!readFully(offset, out, n)) {
+    if (!copyThroughPages(offset, out, n)) {
         fail(ReadStatus::Failed);
         zero(out, n);
         return false;
+    }
+    return true;
+}
+
+bool ByteSource::copyThroughPages(std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+    if (m_pages.empty())
+        m_pages.resize(kPages * kPageSize);
+    while (n > 0) {
+        const std::uint64_t page = offset / kPageSize;
+        const std::size_t slot = static_cast<std::size_t>(page % kPages);
+        std::uint8_t* bytes = m_pages.data() + slot * kPageSize;
+        if (m_pageOf[slot] != page) {
+            const std::uint64_t pageStart = page * kPageSize;
+            const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(kPageSize, m_size - pageStart));
+            m_pageOf[slot] = UINT64_MAX;
+            if (!charge(kPageSize) || !readFully(pageStart, bytes, length))
+                return false;
+            m_pageOf[slot] = page;
+        }
+        const std::size_t within = static_cast<std::size_t>(offset % kPageSize);
+        const std::size_t part = std::min(n, kPageSize - within);
+        std::memcpy(out, bytes + within, part);
+        offset += part;
+        out += part;
+        n -= part;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/file_system.h"
 
@@ -18,9 +19,11 @@ enum class ReadStatus {
 };
 
 /// The file as the format checks see it: bounded by its size, served from the scan's chunk in
-/// memory when that holds the bytes asked for, else read with a small readAt. Every read is
-/// counted in steps (its bytes and a fixed cost per read), so that the scan can bound the work of
-/// its checks by the file's size whatever the bytes.
+/// memory when that holds the bytes asked for, else from a small cache of pages read with readAt
+/// (structures far from the chunk are often read again by the next candidate, and walks read a few
+/// bytes at a time). Every read is counted in steps (its bytes and a fixed cost per read, and a
+/// page's bytes for each page read from the file), so that the scan can bound the work of its
+/// checks by the file's size whatever the bytes.
 class ByteSource {
 public:
     ByteSource(InputFile& file, std::uint64_t size, std::string& error);
@@ -60,9 +63,14 @@ public:
 
     /// What each read costs beyond its bytes: the call and its bounds checks.
     static constexpr std::uint64_t kStepsPerRead = 16;
+    /// The pages of the cache; reading one from the file costs its size in steps.
+    static constexpr std::size_t kPageSize = 4096;
+    static constexpr std::size_t kPages = 64;
 
 private:
     bool fetch(std::uint64_t offset, std::uint8_t* out, std::size_t n, bool mustExist);
+    /// Copies n bytes at offset, all in the file, through the page cache.
+    bool copyThroughPages(std::uint64_t offset, std::uint8_t* out, std::size_t n);
     void fail(ReadStatus status);
 
     InputFile& m_file;
@@ -74,7 +82,9 @@ private:
     ReadStatus m_status = ReadStatus::Ok;
     std::uint64_t m_steps = 0;
     std::uint64_t m_limit = UINT64_MAX;
-    std::array<std::uint8_t, 512> m_buffer{}; // about one packed S3M pattern
+    std::array<std::uint8_t, 512> m_buffer{};     // about one packed S3M pattern
+    std::vector<std::uint8_t> m_pages;            // kPages pages, page p in slot p % kPages
+    std::array<std::uint64_t, kPages> m_pageOf{}; // the page number in each slot, UINT64_MAX for none
     std::uint64_t m_bufferStart = 0;
     std::size_t m_bufferFilled = 0;
 };
