@@ -28,7 +28,7 @@ enum class TitleCodePage { Cp437, Latin1 };
 /// matched there). On Module fills found (kind, offset, length, missing, title). Reads only
 /// through source; NoModule when a structure it needs lies past the end or the source's
 /// allowance runs out, Failed when a read failed.
-using FormatCheck = Verdict (*)(ByteSource& source, std::uint64_t start, unsigned variant, FoundModule& found);
+using FormatCheck = Verdict(ByteSource& source, std::uint64_t start, unsigned variant, FoundModule& found);
 
 /// Everything the program knows of one module format; one row of kModuleFormats.
 struct ModuleFormat {
@@ -42,7 +42,7 @@ struct ModuleFormat {
     std::span<const Signature> signatures;        ///< any one marks a candidate
     std::string_view signatureNote;               ///< what the check looks at besides the signature, for the README
     std::span<const std::string_view> fuzzTokens; ///< other bytes its check looks for, for the fuzz dictionary
-    FormatCheck check = nullptr;
+    FormatCheck& check;                           ///< a reference: a row without its check does not compile
 };
 
 // --- Helpers the checks share ----------------------------------------------------------------------

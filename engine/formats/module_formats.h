@@ -25,7 +25,7 @@ namespace formats_detail {
 
 constexpr bool rowIsWhole(const ModuleFormat& format) {
     if (format.name.empty() || format.longName.empty() || format.kindName.empty() || format.extension.size() < 2 ||
-        format.extension[0] != '.' || format.titleWidth == 0 || format.signatures.empty() || format.check == nullptr)
+        format.extension[0] != '.' || format.titleWidth == 0 || format.signatures.empty())
         return false;
     for (const Signature& signature : format.signatures)
         if (signature.bytes.size() < 2 || signature.bytes.size() > 32)
