@@ -5,6 +5,7 @@
 #include "engine/module_scanner.h"
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/memory_file.h"
+#include "tests/support/module_builder.h"
 
 namespace zendrow {
 namespace {
@@ -59,6 +60,19 @@ std::vector<WorkCase> workCases() {
 
 INSTANTIATE_TEST_SUITE_P(Crafted, ScanWorkTest, testing::ValuesIn(workCases()),
                          [](const testing::TestParamInfo<WorkCase>& info) { return info.param.name; });
+
+TEST_P(ScanWorkTest, ModulesAfterTheCraftedBytesAreStillFound) {
+    // The budget grows with the bytes scanned: a crafted stretch spends its own share only.
+    const test::Bytes song = test::buildIt({.title = "After", .samples = {{.length = 1000}}});
+    const std::size_t at = GetParam().file.size() + (std::size_t{2} << 20);
+    const test::Bytes file = test::containerOf({{0, GetParam().file}, {at, song}}, at + song.size() + 100);
+    std::vector<FoundModule> found;
+    scanSteps(file, found);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.back().offset, at);
+    EXPECT_EQ(found.back().length, song.size());
+    EXPECT_EQ(found.back().title, "After");
+}
 
 TEST(ScanWork, SamplesThatShareCompressedDataWalkItOnce) {
     // 3999 sample headers, one compressed sample of 2^32 - 1 frames in empty blocks: a module.
