@@ -17,6 +17,7 @@
 #include "engine/conversion_run.h"
 #include "engine/display_text.h"
 #include "engine/folder_listing.h"
+#include "engine/formats/module_formats.h"
 #include "engine/utf8_path.h"
 
 namespace zendrow {
@@ -85,7 +86,8 @@ int outputFailed(std::ostream& err, const std::string& reason) {
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err, FileSystem& fs) {
     Options options;
     CLI::App app{"Extracts the tracker music modules held in game container files: by default the Impulse Tracker or\n"
-                 "Scream Tracker 3 module at a file's start, with --scan every IT, S3M, XM and MOD module in it.",
+                 "Scream Tracker 3 module at a file's start, with --scan every " +
+                     formatNamesText() + " module in it.",
                  kProgram};
     app.add_option("--dest", options.destination, "Destination folder (default: the working directory)")
         ->check(kNotEmpty);
@@ -103,7 +105,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                  "followed)");
     app.add_flag("--quiet", options.quiet, "Print only failures and the summary");
     app.add_flag("--scan", options.scan,
-                 "Search the whole file: every IT, S3M, XM and MOD module, each exactly as long as it is");
+                 "Search the whole file: every " + formatNamesText() + " module, each exactly as long as it is");
     app.add_flag("--list", options.list, "Print what would be written, and write nothing");
     app.add_flag("--json", options.json, "Print JSON Lines: one object per module or file, then the totals");
     app.add_option("PATH", options.paths, "Container files, or folders of them")->required()->check(kNotEmpty);
