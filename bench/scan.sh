@@ -21,7 +21,7 @@ warmup=${BENCH_WARMUP:-2}
 mib=${SCAN_MIB:-1024}
 signatures="$bench/scan_signatures.txt"
 
-# Targets (issue 9, section 4).
+# Targets: faster than grep, within 2.5x of reading the bytes, small memory.
 max_ratio=1.0
 max_ratio_cat=2.5
 max_rss_kib=$((32 * 1024))
