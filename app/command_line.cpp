@@ -17,6 +17,7 @@
 #include "engine/conversion_run.h"
 #include "engine/display_text.h"
 #include "engine/folder_listing.h"
+#include "engine/formats/module_formats.h"
 #include "engine/utf8_path.h"
 
 namespace zendrow {
@@ -37,6 +38,7 @@ struct Options {
     std::string destination;
     std::string names = "original";
     std::string mask{kDefaultMask};
+    bool recursive = false;
     bool createDestination = false;
     bool quiet = false;
     bool scan = false;
@@ -85,7 +87,8 @@ int outputFailed(std::ostream& err, const std::string& reason) {
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err, FileSystem& fs) {
     Options options;
     CLI::App app{"Extracts the tracker music modules held in game container files: by default the Impulse Tracker or\n"
-                 "Scream Tracker 3 module at a file's start, with --scan every IT, S3M, XM and MOD module in it.",
+                 "Scream Tracker 3 module at a file's start, with --scan every " +
+                     formatNamesText() + " module in it.",
                  kProgram};
     app.add_option("--dest", options.destination, "Destination folder (default: the working directory)")
         ->check(kNotEmpty);
@@ -93,12 +96,17 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->check(CLI::IsMember({"original", "source"}))
         ->default_str("original");
     app.add_flag("--create-dest", options.createDestination, "Create the destination folder and its parents");
-    app.add_option("--mask", options.mask, "Files taken from a folder (letter case ignored)")
-        ->default_str(std::string(kDefaultMask))
-        ->check(kNotEmpty);
+    const CLI::Option* maskOption =
+        app.add_option("--mask", options.mask,
+                       "Files taken from a folder (letter case ignored; with --scan every file unless given)")
+            ->default_str(std::string(kDefaultMask))
+            ->check(kNotEmpty);
+    app.add_flag("-r,--recursive", options.recursive,
+                 "Take the files of folders below the folders given too, to any depth (links to folders are not "
+                 "followed)");
     app.add_flag("--quiet", options.quiet, "Print only failures and the summary");
     app.add_flag("--scan", options.scan,
-                 "Search the whole file: every IT, S3M, XM and MOD module, each exactly as long as it is");
+                 "Search the whole file: every " + formatNamesText() + " module, each exactly as long as it is");
     app.add_flag("--list", options.list, "Print what would be written, and write nothing");
     app.add_flag("--json", options.json, "Print JSON Lines: one object per module or file, then the totals");
     app.add_option("-j,--jobs", options.jobs, "Files handled at once (default: the number of cores)")
@@ -119,6 +127,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return usageError(err, std::string(e.what()) + " (see --help)");
     }
 
+    // The .vnr mask names the default search's containers; a whole-file search looks into any file.
+    if (options.scan && maskOption->count() == 0)
+        options.mask = "*";
     if (options.destination.empty())
         options.destination = utf8FromPath(std::filesystem::current_path());
     // A listing writes nothing: the destination may be yet to be made.
@@ -143,12 +154,23 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             items.push_back(itemForFile(path));
             continue;
         }
+        auto folderFailed = [&](const std::string& folder, const std::string& error) {
+            FileResult failed{FileResult::Outcome::Failed, folder, folder, {}, "cannot read the folder: " + error, {}};
+            printer.print(failed);
+            listingFailures.push_back(std::move(failed));
+        };
+        if (options.recursive) {
+            walkFolderTree(fs, path, options.mask,
+                           {[&](const std::string& folder, std::string name) {
+                                items.push_back({folder, std::move(name)});
+                            },
+                            folderFailed});
+            continue;
+        }
         std::vector<std::string> names;
         std::string error;
         if (!listMatchingFiles(fs, path, options.mask, names, error)) {
-            FileResult failed{FileResult::Outcome::Failed, path, path, {}, "cannot read the folder: " + error, {}};
-            printer.print(failed);
-            listingFailures.push_back(std::move(failed));
+            folderFailed(path, error);
             continue;
         }
         for (std::string& name : names)

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display_text.h"
+#include "engine/formats/module_formats.h"
 
 namespace zendrow {
 
@@ -22,7 +23,7 @@ std::string hexOffset(std::uint64_t offset) {
 }
 
 std::string kindName(ModuleKind kind) {
-    return std::string(extensionOf(kind).substr(1));
+    return std::string(moduleFormat(kind).kindName);
 }
 
 // "(123456 bytes)" or "(123456 bytes, truncated: 789 bytes missing)".

@@ -21,8 +21,9 @@ warmup=${BENCH_WARMUP:-2}
 mib=${SCAN_MIB:-1024}
 signatures="$bench/scan_signatures.txt"
 
-# Targets (issue 9, section 4).
+# Targets: faster than grep, within 2.5x of reading the bytes, small memory.
 max_ratio=1.0
+max_ratio_cat=2.5
 max_rss_kib=$((32 * 1024))
 
 say() { printf '\n== %s\n' "$*"; }
@@ -150,6 +151,7 @@ check_dest_empty
 # --- Summary -------------------------------------------------------------------------------------
 verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
 ratio_ok=$(python3 -c "print(int($ratio <= $max_ratio))")
+ratio_cat_ok=$(python3 -c "print(int($ratio_cat <= $max_ratio_cat))")
 rss_ok=$((rss < max_rss_kib ? 1 : 0))
 summary=$(cat <<EOF
 Zendrow scan benchmark, $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, $(uname -r)
@@ -159,7 +161,7 @@ $mib MiB of random bytes with $(wc -l <"$expected") modules, $runs runs each:
   scanner  mean ${e_mean} s ± ${e_sd} s   (scan_bench: the engine's ModuleScanner alone)
   grep     mean ${g_mean} s ± ${g_sd} s   (grep -c -a -F -f scan_signatures.txt, $(grep --version | head -1))
   cat      mean ${c_mean} s ± ${c_sd} s
-  ratio scan/grep: ${ratio} (target <= ${max_ratio}: $(verdict "$ratio_ok")); scan/cat: ${ratio_cat}; scanner/grep: ${ratio_scanner}
+  ratio scan/grep: ${ratio} (target <= ${max_ratio}: $(verdict "$ratio_ok")); scan/cat: ${ratio_cat} (target <= ${max_ratio_cat}: $(verdict "$ratio_cat_ok")); scanner/grep: ${ratio_scanner}
 Peak memory (max RSS) of zendrow-cli's scan: ${rss} KiB ($(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }') MiB), target < 32 MiB: $(verdict "$rss_ok")
 EOF
 )

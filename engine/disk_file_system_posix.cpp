@@ -278,9 +278,9 @@ bool DiskFileSystem::isSameFile(const std::string& path, InputFile& file) {
            atPath.st_dev == open.st_dev && atPath.st_ino == open.st_ino;
 }
 
-bool DiskFileSystem::identity(const std::string& path, FileIdentity& identity) {
+bool DiskFileSystem::identity(const std::string& path, FileIdentity& identity, bool followLink) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
+    if ((followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
         return false;
     identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return true;

@@ -254,14 +254,15 @@ bool DiskFileSystem::isSameFile(const std::string& path, InputFile& file) {
     return same;
 }
 
-bool DiskFileSystem::identity(const std::string& path, FileIdentity& identity) {
+bool DiskFileSystem::identity(const std::string& path, FileIdentity& identity, bool followLink) {
     std::wstring wide;
     std::string ignored;
     if (!widePath(path, wide, ignored))
         return false;
     const HANDLE atPath =
         ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                      nullptr, OPEN_EXISTING,
+                      (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT) | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (atPath == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION info{};

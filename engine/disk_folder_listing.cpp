@@ -20,10 +20,8 @@ namespace zendrow {
 #ifdef _WIN32
 namespace {
 
-bool isHidden(const std::filesystem::directory_entry& entry) {
-    // On Windows the file's attributes hide it, as Explorer does; system files stay out too.
-    const DWORD attributes = ::GetFileAttributesW(entry.path().c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+bool hasAttribute(DWORD attributes, DWORD wanted) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & wanted) != 0;
 }
 
 } // namespace
@@ -34,7 +32,12 @@ bool DiskFileSystem::listFolder(const std::string& folder, std::vector<FolderEnt
     std::filesystem::directory_iterator it(pathFromUtf8(folder), code), end;
     for (; !code && it != end; it.increment(code)) {
         std::error_code statCode;
-        entries.push_back({utf8FromPath(it->path().filename()), it->is_regular_file(statCode), isHidden(*it)});
+        const DWORD attributes = ::GetFileAttributesW(it->path().c_str());
+        // A folder reached through a link or a junction (a reparse point) is not walked into.
+        const bool folder = it->is_directory(statCode) && !hasAttribute(attributes, FILE_ATTRIBUTE_REPARSE_POINT);
+        // The attributes hide a file, as Explorer does; system files stay out too.
+        entries.push_back({utf8FromPath(it->path().filename()), it->is_regular_file(statCode), folder,
+                           hasAttribute(attributes, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)});
     }
     if (code) {
         error = code.message();
@@ -66,12 +69,17 @@ bool DiskFileSystem::listFolder(const std::string& folder, std::vector<FolderEnt
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
         bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status;
+            folder = ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (entry->d_type == DT_LNK || (entry->d_type == DT_UNKNOWN && !folder)) {
             struct stat status;
             regular = ::fstatat(fd, name, &status, 0) == 0 && S_ISREG(status.st_mode);
         }
         // On Linux and macOS a leading dot is what hides a file.
-        entries.push_back({std::string(name), regular, name[0] == '.'});
+        entries.push_back({std::string(name), regular, folder, name[0] == '.'});
     }
     ::closedir(dir);
     if (readError != 0) {

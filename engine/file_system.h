@@ -53,6 +53,7 @@ public:
     struct FolderEntry {
         std::string name;
         bool regularFile = false; ///< a plain file, or a link to one
+        bool folder = false;      ///< a folder itself: a link to a folder is not one, so walks never loop
         bool hidden = false;      ///< hidden the platform's way: a leading dot, or the hidden or system attribute
     };
 
@@ -67,8 +68,9 @@ public:
     virtual bool isDirectory(const std::string& path) = 0;
     /// True when path names the very file that is open as file.
     virtual bool isSameFile(const std::string& path, InputFile& file) = 0;
-    /// The identity of the entry at path, without following a link there; false when nothing is there.
-    virtual bool identity(const std::string& path, FileIdentity& identity) = 0;
+    /// The identity of the entry at path, without following a link there unless followLink is set;
+    /// false when nothing is there.
+    virtual bool identity(const std::string& path, FileIdentity& identity, bool followLink = false) = 0;
     /// Renames from to to; never replaces anything that exists at to.
     virtual bool renameNoReplace(const std::string& from, const std::string& to, std::string& error) = 0;
     /// Creates a file in folder that no final name leads to yet: unnamed where the system allows it,
@@ -105,7 +107,7 @@ public:
     bool isDirectory(const std::string& path) override;
     bool isSameFile(const std::string& path, InputFile& file) override;
     bool renameNoReplace(const std::string& from, const std::string& to, std::string& error) override;
-    bool identity(const std::string& path, FileIdentity& identity) override;
+    bool identity(const std::string& path, FileIdentity& identity, bool followLink = false) override;
     std::unique_ptr<OutputFile> createTemporary(const std::string& folder, std::string& error) override;
     bool publish(OutputFile& file, const std::string& path, std::string& error) override;
     bool createDirectory(const std::string& path, std::string& error) override;

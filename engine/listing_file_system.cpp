@@ -44,8 +44,8 @@ bool ListingFileSystem::isSameFile(const std::string& path, InputFile& file) {
     return !recorded(path) && m_disk.isSameFile(path, file);
 }
 
-bool ListingFileSystem::identity(const std::string& path, FileIdentity& identity) {
-    return !recorded(path) && m_disk.identity(path, identity);
+bool ListingFileSystem::identity(const std::string& path, FileIdentity& identity, bool followLink) {
+    return !recorded(path) && m_disk.identity(path, identity, followLink);
 }
 
 bool ListingFileSystem::renameNoReplace(const std::string& from, const std::string& to, std::string& error) {

@@ -24,7 +24,7 @@ public:
     EntryType entryType(const std::string& path) override;
     bool isDirectory(const std::string& path) override;
     bool isSameFile(const std::string& path, InputFile& file) override;
-    bool identity(const std::string& path, FileIdentity& identity) override;
+    bool identity(const std::string& path, FileIdentity& identity, bool followLink = false) override;
     bool renameNoReplace(const std::string& from, const std::string& to, std::string& error) override;
     std::unique_ptr<OutputFile> createTemporary(const std::string& folder, std::string& error) override;
     bool publish(OutputFile& file, const std::string& path, std::string& error) override;

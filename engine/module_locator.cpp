@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/formats/module_formats.h"
+
 namespace zendrow {
 
 namespace {
@@ -13,17 +15,7 @@ constexpr std::size_t kItTitleOffset = 4;
 } // namespace
 
 std::string_view extensionOf(ModuleKind kind) {
-    switch (kind) {
-    case ModuleKind::S3M:
-        return ".s3m";
-    case ModuleKind::XM:
-        return ".xm";
-    case ModuleKind::MOD:
-        return ".mod";
-    case ModuleKind::IT:
-        break;
-    }
-    return ".it";
+    return moduleFormat(kind).extension;
 }
 
 LocateResult locateModule(std::span<const std::uint8_t> head) {

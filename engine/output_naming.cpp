@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/ascii_text.h"
+#include "engine/formats/module_formats.h"
 
 namespace zendrow {
 
@@ -39,7 +40,7 @@ void appendUtf8(std::string& out, char32_t c) {
 bool isRefusedByte(unsigned char c, ModuleKind kind) {
     if (c < 0x20 || c == 0x7F)
         return true;
-    if (kind == ModuleKind::MOD && c >= 0x80 && c <= 0x9F)
+    if (moduleFormat(kind).codePage == TitleCodePage::Latin1 && c >= 0x80 && c <= 0x9F)
         return true;
     constexpr std::string_view refused = "<>:\"|?*/\\";
     return refused.find(static_cast<char>(c)) != std::string_view::npos;
@@ -59,7 +60,7 @@ NamingRule namingRuleFromIndex(int index) {
 
 std::string titleToUtf8(std::string_view titleBytes, ModuleKind kind) {
     // ISO 8859-1 maps each byte to the code point of the same number.
-    const bool latin1 = kind == ModuleKind::MOD;
+    const bool latin1 = moduleFormat(kind).codePage == TitleCodePage::Latin1;
     std::string out;
     out.reserve(titleBytes.size() * 3);
     for (char ch : titleBytes) {

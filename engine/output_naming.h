@@ -14,13 +14,13 @@ enum class NamingRule { Original = 0, FromSourceFiles = 1 };
 /// The naming rule for the window's choice index: 0 is "Original", anything else "From source files".
 NamingRule namingRuleFromIndex(int index);
 
-/// Title bytes turned into UTF-8 text, read as the kind's trackers write them: code page 437 for IT,
-/// S3M and XM, ISO 8859-1 for MOD (the Amiga's character set).
+/// Title bytes turned into UTF-8 text, read in the code page of the kind's row in kModuleFormats:
+/// code page 437 for IT, S3M and XM, ISO 8859-1 for MOD (the Amiga's character set).
 std::string titleToUtf8(std::string_view titleBytes, ModuleKind kind = ModuleKind::IT);
 
 /// The title followed by the kind's extension, or nothing when the title cannot be a plain file
 /// name on every platform: empty or only spaces and dots, a path separator, a control character
-/// (for MOD also 0x80 to 0x9F, the control characters of ISO 8859-1), one of < > : " | ? *, or a
+/// (for ISO 8859-1 titles, as MOD's, also 0x80 to 0x9F, its control characters), one of < > : " | ? *, or a
 /// reserved Windows device name (CON, NUL, COM0, ... before the first dot).
 std::optional<std::string> nameFromTitle(std::string_view titleBytes, ModuleKind kind);
 

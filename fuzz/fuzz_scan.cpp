@@ -1,11 +1,12 @@
 // Scan mode over arbitrary bytes. Whatever the input, the scan reads only inside the file, in
 // bounded reads, and reports modules in order of their starts, each inside the file, none
-// overlapping another, each starting with its kind's signature, with a title that fits its field.
+// overlapping another, each starting with its kind's signature, with a title that fits its field;
+// and the checks' work stays within the scanner's bound for the file's size.
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/formats/module_formats.h"
 #include "engine/module_scanner.h"
 #include "fuzz/check.h"
 #include "tests/support/memory_file.h"
@@ -16,35 +17,15 @@ namespace {
 
 constexpr std::uint64_t kLargestRead = 2u << 20;
 
+/// One of the signatures of the module's format lies in its place.
 bool startsWithSignature(const std::string& file, const FoundModule& module) {
-    auto at = [&](std::uint64_t offset, const char* text) {
-        const std::size_t n = std::strlen(text);
-        return offset + n <= file.size() && file.compare(static_cast<std::size_t>(offset), n, text) == 0;
-    };
-    switch (module.kind) {
-    case ModuleKind::IT:
-        return at(module.offset, "IMPM");
-    case ModuleKind::S3M:
-        return at(module.offset + 44, "SCRM");
-    case ModuleKind::XM:
-        return at(module.offset, "Extended Module: ");
-    case ModuleKind::MOD:
-        return module.offset + 1084 <= file.size(); // one of many tags, looked up by the scanner itself
+    for (const Signature& signature : moduleFormat(module.kind).signatures) {
+        const std::uint64_t at = module.offset + signature.offset;
+        if (at + signature.bytes.size() <= file.size() &&
+            file.compare(static_cast<std::size_t>(at), signature.bytes.size(), signature.bytes) == 0)
+            return true;
     }
     return false;
-}
-
-std::size_t titleWidth(ModuleKind kind) {
-    switch (kind) {
-    case ModuleKind::IT:
-        return 26;
-    case ModuleKind::S3M:
-        return 28;
-    case ModuleKind::XM:
-    case ModuleKind::MOD:
-        return 20;
-    }
-    return 0;
 }
 
 } // namespace
@@ -55,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<FoundModule> found;
     std::uint64_t lastProgress = 0;
     std::string error;
-    const bool ok = ModuleScanner().scan(
+    ModuleScanner scanner;
+    const bool ok = scanner.scan(
         file, bytes.size(),
         [&](const FoundModule& module) {
             found.push_back(module);
@@ -68,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         },
         error);
     FUZZ_CHECK(ok);
+    // The checks' work is bounded by the file's size, whatever the bytes.
+    FUZZ_CHECK(scanner.steps() <= ModuleScanner::kStepsUpFront + ModuleScanner::kStepsPerByte * bytes.size());
     FUZZ_CHECK(!file.readPastEnd);
     FUZZ_CHECK(file.largestRead <= kLargestRead);
 
@@ -79,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Bytes are missing only from a module that runs to the end of the file.
         FUZZ_CHECK(module.missing == 0 || module.offset + module.length == bytes.size());
         FUZZ_CHECK(startsWithSignature(bytes, module));
-        FUZZ_CHECK(module.title.size() <= titleWidth(module.kind));
+        FUZZ_CHECK(module.title.size() <= moduleFormat(module.kind).titleWidth);
         FUZZ_CHECK(module.title.find('\0') == std::string::npos);
         FUZZ_CHECK(module.title.empty() || module.title.back() != ' ');
         end = module.offset + module.length;

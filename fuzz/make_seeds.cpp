@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/crafted_inputs.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_builder.h"
 
@@ -121,7 +122,9 @@ int main(int argc, char** argv) {
         {"s3m_patterns_last", buildS3m({.title = "Rows", .samples = {{.length = 8}}, .patternsLast = true})},
         {"it_properties", it + properties + "IMPM"},
         {"xm_chunks", xm + xmChunk("text", "hi") + xmChunk("PNAM", "p") + properties},
-        {"several", containerOf({{3, it}, {it.size() + 10, s3m}, {it.size() + s3m.size() + 17, xm},
+        {"several", containerOf({{3, it},
+                                 {it.size() + 10, s3m},
+                                 {it.size() + s3m.size() + 17, xm},
                                  {it.size() + s3m.size() + xm.size() + 30, mod}},
                                 it.size() + s3m.size() + xm.size() + mod.size() + 41)},
         {"it_cut", it.substr(0, it.size() - 5)},
@@ -141,6 +144,9 @@ int main(int argc, char** argv) {
     int fake = 0;
     for (const Bytes& bytes : falseSignatures())
         write("fuzz_scan", "false_" + std::to_string(++fake), bytes);
+    // Files made of candidates that work the checks hard, small enough for the fuzzers.
+    for (const CraftedInput& input : craftedInputs())
+        write("fuzz_scan", std::string("crafted_") + input.name, input.make(std::size_t{48} << 10));
     std::printf("%d seeds written to %s\n", written, corpus.string().c_str());
     return 0;
 }

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 build_dir=build-fuzz
-targets=(fuzz_locate fuzz_title_name fuzz_extract fuzz_scan)
+targets=(fuzz_locate fuzz_title_name fuzz_extract fuzz_scan fuzz_signature_search)
 
 # clang and its sanitizer and libFuzzer runtimes, plus what the rest of the build needs.
 packages=(cmake make clang-14 libclang-rt-14-dev libcli11-dev nlohmann-json3-dev)

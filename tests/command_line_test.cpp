@@ -294,6 +294,55 @@ TEST_F(CommandLineTest, ScanPrintsEachModuleWithItsPlace) {
                                     "\n"));
 }
 
+// Which files a folder gives: one level with the .vnr mask by default; --scan takes every file
+// unless --mask is given; --recursive goes down to any depth, each folder's files at its place.
+TEST_F(CommandLineTest, FolderGivesFilesByMaskAndDepth) {
+    const std::string tree = m_dir / "tree";
+    fs::create_directories(m_dir / "tree/sub/.hidden");
+    writeFile(joinPath(tree, "top.vnr"), test::itModule("Top"));
+    writeFile(joinPath(tree, "top.dat"), test::itModule("Data"));
+    const std::string sub = joinPath(tree, "sub");
+    writeFile(joinPath(sub, "inner.vnr"), test::container(7, test::itModule("Inner")));
+    writeFile(joinPath(sub, "inner.bin"), "no module");
+    writeFile(joinPath(joinPath(sub, ".hidden"), "h.vnr"), test::itModule("Hidden"));
+
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        std::vector<std::string> sources;
+    } cases[] = {
+        {"one level, .vnr", {}, {joinPath(tree, "top.vnr")}},
+        {"to any depth, .vnr", {"-r"}, {joinPath(sub, "inner.vnr"), joinPath(tree, "top.vnr")}},
+        {"scan: every file", {"--scan"}, {joinPath(tree, "top.dat"), joinPath(tree, "top.vnr")}},
+        {"scan to any depth",
+         {"--scan", "--recursive"},
+         {joinPath(sub, "inner.bin"), joinPath(sub, "inner.vnr"), joinPath(tree, "top.dat"), joinPath(tree, "top.vnr")}},
+        {"scan with a mask", {"--scan", "-r", "--mask", "*.VNR"}, {joinPath(sub, "inner.vnr"), joinPath(tree, "top.vnr")}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--list", "--json", "--dest", m_dir / "out"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(tree);
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        // Every line but the totals names its source; a file's modules are on consecutive lines.
+        std::vector<std::string> sources;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string key = R"({"source":")";
+            if (!line.starts_with(key))
+                continue;
+            const std::string source = line.substr(key.size(), line.find('"', key.size()) - key.size());
+            if (sources.empty() || sources.back() != source)
+                sources.push_back(source);
+        }
+        std::vector<std::string> expected;
+        for (const std::string& source : c.sources)
+            expected.push_back(json(source));
+        EXPECT_EQ(sources, expected) << c.what << "\n" << r.out;
+    }
+}
+
 // --list writes nothing, not even a missing destination, and shows what would be written.
 TEST_F(CommandLineTest, ListWritesNothing) {
     const std::string dest = m_dir / "not-yet";

@@ -7,7 +7,9 @@
 #include <windows.h>
 #endif
 
+#include "engine/output_naming.h"
 #include "engine/utf8_path.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/platform.h"
 #include "tests/support/temp_dir.h"
@@ -84,6 +86,58 @@ TEST(ListMatchingFiles, MissingFolderIsAnError) {
     EXPECT_FALSE(listMatchingFiles(disk, dir / "nope", kDefaultMask, names, error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(names.empty());
+}
+
+// A game's install: files at every depth in the list's order, each folder's contents at its place;
+// what is hidden, links to folders, and second ways to one file are left out; a folder that cannot
+// be read is reported and the walk goes on.
+TEST(WalkFolderTree, TakesEveryMatchingFileOnceToAnyDepth) {
+    test::TempDir dir;
+    const std::string root = dir / "game";
+    for (const char* folder : {"game/B/deep/d", "game/.hidden", "game/unread", "game/empty"})
+        std::filesystem::create_directories(dir / folder);
+    for (const char* file : {"game/a.vnr", "game/b.vnr", "game/B/c.vnr", "game/B/note.txt", "game/B/deep/d/e.VNR",
+                             "game/.hidden/x.vnr", "game/unread/u.vnr"})
+        test::writeFile(dir / file, "x");
+#ifndef _WIN32
+    test::writeFile(dir / "game/.h.vnr", "x");
+#endif
+    // Each is skipped where it can be made: a link back up the tree, a hard link and a link to a
+    // file that the walk has already taken.
+    test::makeLink(root, dir / "game/B/loop", true);
+    std::filesystem::create_directory(dir / "elsewhere");
+    test::writeFile(dir / "elsewhere/far.vnr", "x");
+    test::makeLink(dir / "elsewhere", dir / "game/far", true);
+    std::error_code ignored;
+    std::filesystem::create_hard_link(pathFromUtf8(dir / "game/a.vnr"), pathFromUtf8(dir / "game/hard.vnr"), ignored);
+    test::makeLink(dir / "game/B/c.vnr", dir / "game/link.vnr");
+
+    test::FaultyFileSystem disk;
+    const std::string unread = joinPath(root, "unread");
+    disk.refuseListing = [&](const std::string& folder) { return folder == unread; };
+    std::vector<std::string> files, failed;
+    walkFolderTree(disk, root, kDefaultMask,
+                   {[&](const std::string& folder, std::string name) { files.push_back(joinPath(folder, name)); },
+                    [&](const std::string& folder, const std::string& error) {
+                        failed.push_back(folder + ": " + error);
+                    }});
+    // "B" sorts before "b.vnr": its contents come first.
+    const std::string b = joinPath(root, "B");
+    EXPECT_EQ(files, (std::vector<std::string>{joinPath(root, "a.vnr"), joinPath(b, "c.vnr"),
+                                               joinPath(joinPath(joinPath(b, "deep"), "d"), "e.VNR"),
+                                               joinPath(root, "b.vnr")}));
+    EXPECT_EQ(failed, std::vector<std::string>{unread + ": Permission denied"});
+}
+
+TEST(WalkFolderTree, AMissingFolderIsReported) {
+    test::TempDir dir;
+    DiskFileSystem disk;
+    std::vector<std::string> files, failed;
+    walkFolderTree(disk, dir / "nope", "*",
+                   {[&](const std::string&, std::string name) { files.push_back(name); },
+                    [&](const std::string& folder, const std::string&) { failed.push_back(folder); }});
+    EXPECT_TRUE(files.empty());
+    EXPECT_EQ(failed, std::vector<std::string>{dir / "nope"});
 }
 
 } // namespace

@@ -19,6 +19,7 @@ public:
     std::optional<std::uint64_t> failCopyAfter; ///< bytes written before "No space left on device"
     std::function<bool(const std::string& folder)> refuseTemporary;
     std::function<bool(const std::string& path)> refusePublish;
+    std::function<bool(const std::string& folder)> refuseListing; ///< a folder that cannot be read, even by root
     std::function<bool(const std::string& from, const std::string& to)> refuseRename;
     std::function<void()> beforeCopy; ///< runs just before a module is copied: the source may change
     std::function<void(const std::string& path)> beforePublish; ///< another program may take the name
@@ -39,7 +40,9 @@ public:
     bool isSameFile(const std::string& path, InputFile& file) override {
         return m_disk.isSameFile(path, diskFile(file));
     }
-    bool identity(const std::string& path, FileIdentity& identity) override { return m_disk.identity(path, identity); }
+    bool identity(const std::string& path, FileIdentity& identity, bool followLink = false) override {
+        return m_disk.identity(path, identity, followLink);
+    }
     bool renameNoReplace(const std::string& from, const std::string& to, std::string& error) override {
         if (refuseRename && refuseRename(from, to)) {
             error = "Operation not permitted";
@@ -70,6 +73,10 @@ public:
         return m_disk.createDirectories(path, error);
     }
     bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error) override {
+        if (refuseListing && refuseListing(folder)) {
+            error = "Permission denied";
+            return false;
+        }
         return m_disk.listFolder(folder, entries, error);
     }
     bool copy(InputFile& from, std::uint64_t offset, std::uint64_t length, OutputFile& to,

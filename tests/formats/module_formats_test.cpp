@@ -1,0 +1,50 @@
+#include "engine/formats/module_formats.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/output_naming.h"
+#include "tests/support/module_builder.h"
+
+namespace zendrow {
+namespace {
+
+// A module of each kind as the trackers lay it out; the table must describe it.
+test::Bytes moduleOf(ModuleKind kind) {
+    switch (kind) {
+    case ModuleKind::IT:
+        return test::buildIt({.title = "Row"});
+    case ModuleKind::S3M:
+        return test::buildS3m({.title = "Row"});
+    case ModuleKind::XM:
+        return test::buildXm({.title = "Row"});
+    case ModuleKind::MOD:
+        return test::buildMod({.title = "Row", .channels = 6});
+    }
+    return {};
+}
+
+class ModuleFormatsTest : public testing::TestWithParam<ModuleFormat> {};
+
+TEST_P(ModuleFormatsTest, RowDescribesModulesOfItsKind) {
+    const ModuleFormat& format = GetParam();
+    const test::Bytes module = moduleOf(format.kind);
+    ASSERT_FALSE(module.empty()) << "no module of this kind in the test";
+    int signatures = 0;
+    for (const Signature& signature : format.signatures)
+        signatures += module.compare(signature.offset, signature.bytes.size(), signature.bytes) == 0 ? 1 : 0;
+    EXPECT_EQ(signatures, 1) << "exactly one of the row's signatures lies where the row says";
+    EXPECT_EQ(extensionOf(format.kind), format.extension);
+    EXPECT_EQ(nameFromTitle("Row", format.kind), "Row" + std::string(format.extension));
+    // The code page decides how a high byte reads: é in ISO 8859-1, Θ in code page 437.
+    EXPECT_EQ(titleToUtf8("\xe9", format.kind), format.codePage == TitleCodePage::Latin1 ? "\xc3\xa9" : "\xce\x98");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleFormats),
+                         [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
+
+TEST(ModuleFormats, NamesPhraseListsEveryRow) {
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM and MOD");
+}
+
+} // namespace
+} // namespace zendrow

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+
+// Files made of candidates that make the whole-file search's checks work as hard as their format
+// lets them, for the tests of its bound on work, the fuzz seeds and bench/worst.sh. Each returns
+// exactly size bytes (a few KiB at the least).
+namespace zendrow::test {
+
+/// IT candidates of 3999 compressed samples of 2^32 - 1 frames, each sample's data starting 2
+/// bytes after the one before in one run of empty blocks (a u16 count of 0 each): every sample
+/// walks nearly the whole run. When sharedData, all the samples share the run's first byte
+/// instead, which is one module whose compressed data is walked once.
+Bytes craftedItSamples(std::size_t size, bool sharedData = false);
+
+/// An IT candidate every 16 KiB, each with 3999 sample headers, all but the last one the same
+/// empty sample at the end of the file; the last one's data lies before the module, so every
+/// candidate is turned down after reading its whole table and all its headers.
+Bytes craftedItTables(std::size_t size);
+
+/// S3M candidates every 608 bytes, each with 256 patterns that start 16 bytes apart in a run of
+/// 0xFF bytes: rows that never end, walked to the end of the file.
+Bytes craftedS3mPatterns(std::size_t size);
+
+/// XM candidates every 96 bytes, each one's pattern leading to the same 256 instruments of 256
+/// samples each at the end of the file; the last instrument claims 257 samples, so every
+/// candidate reads all the others and is turned down.
+Bytes craftedXmInstruments(std::size_t size);
+
+/// "M.K." over and over: a MOD candidate every 4 bytes.
+Bytes craftedModTags(std::size_t size);
+
+struct CraftedInput {
+    const char* name;
+    Bytes (*make)(std::size_t size);
+};
+
+/// Each of the inputs above by a short name, for loops over them.
+std::vector<CraftedInput> craftedInputs();
+
+} // namespace zendrow::test
