@@ -381,8 +381,10 @@ TEST_F(CommandLineTest, SeveralJobsPrintWhatOneJobPrints) {
             const Outcome r = run(all);
             EXPECT_EQ(r.status, 1) << r.err;
             std::string text = r.out;
-            for (std::size_t at = text.find(json(dest)); at != std::string::npos; at = text.find(json(dest)))
-                text.replace(at, json(dest).size(), "<dest>");
+            // JSON doubles a Windows path's backslashes; the plain lines print them as they are.
+            for (const std::string& shownDest : {json(dest), dest})
+                for (std::size_t at = text.find(shownDest); at != std::string::npos; at = text.find(shownDest))
+                    text.replace(at, shownDest.size(), "<dest>");
             std::vector<std::string> files;
             for (const auto& entry : fs::directory_iterator(dest))
                 files.push_back(entry.path().filename().string() + " " + readFile(entry.path().string()) + "\n");
