@@ -67,6 +67,10 @@ public:
         size = static_cast<std::uint64_t>(st.st_size);
         return true;
     }
+
+    /// False when the file had a block on disk for every byte when it was opened: then it has no
+    /// holes to keep, and its copy spares the look-ups for them.
+    bool mayHaveHoles = true;
 };
 
 // A temporary being written: unnamed (O_TMPFILE), or under a hidden name of ours. Until it is
@@ -242,6 +246,7 @@ std::unique_ptr<InputFile> DiskFileSystem::openForReading(const std::string& pat
         error = kNotARegularFile;
         return nullptr;
     }
+    file->mayHaveHoles = static_cast<std::uint64_t>(st.st_blocks) * 512 < static_cast<std::uint64_t>(st.st_size);
     if (st.st_size == 0) {
         // /proc and its kind report 0 and yet have bytes: their length cannot be known.
         std::uint8_t probe = 0;
@@ -384,7 +389,7 @@ bool DiskFileSystem::copy(InputFile& from, std::uint64_t offset, std::uint64_t l
     const auto outStart = static_cast<off_t>(out.end);
     const auto end = static_cast<off_t>(offset + length);
     bool kernelCopy = true;
-    bool holesKnown = true;
+    bool holesKnown = in.mayHaveHoles;
     off_t at = start;
     off_t written = start; // the end of the data copied so far
     // Only the source's data is copied; its holes are skipped, so they stay holes in the output.
