@@ -239,13 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                              0,
                              "f12.vnr",
                              0}),
-    [](const testing::TestParamInfo<JobsCase>& info) {
-        std::string name = info.param.description;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<JobsCase>& info) { return test::caseName(info.param.description); });
 
 #ifndef _WIN32
 // A run with several jobs killed at any moment (here: as the n-th copy begins, while other files

@@ -72,13 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{"SCRM at exactly 44 starts at 0", at(0, "Song").replace(44, 4, "SCRM"), true, ModuleKind::S3M, 0,
                    "Song"},
         LocateCase{"SCRM alone below 44 gives nothing", at(43, "SCRM"), false, {}, 0, ""}),
-    [](const testing::TestParamInfo<LocateCase>& info) {
-        std::string name = info.param.description;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<LocateCase>& info) { return test::caseName(info.param.description); });
 
 } // namespace
 } // namespace zendrow

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.hpp>
 
+#include "tests/support/fixtures.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 
@@ -137,10 +138,7 @@ std::vector<ReadBackCase> readBackCases() {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ModuleScannerReadBackTest, testing::ValuesIn(readBackCases()),
                          [](const testing::TestParamInfo<ReadBackCase>& info) {
-                             std::string name = std::to_string(info.index) + "_";
-                             for (char ch : info.param.description)
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
+                             return std::to_string(info.index) + "_" + test::caseName(info.param.description);
                          });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fixtures.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 
@@ -146,10 +147,7 @@ TEST_P(ModuleScannerTest, FindsExactlyTheModules) {
 }
 
 std::string describe(const testing::TestParamInfo<ScanCase>& info) {
-    std::string name = std::to_string(info.index) + "_";
-    for (char ch : info.param.description)
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
+    return std::to_string(info.index) + "_" + test::caseName(info.param.description);
 }
 
 struct Sample {
@@ -588,10 +586,7 @@ std::vector<FailureCase> failureCases() {
 
 INSTANTIATE_TEST_SUITE_P(ReadErrors, ModuleScannerFailureTest, testing::ValuesIn(failureCases()),
                          [](const testing::TestParamInfo<FailureCase>& info) {
-                             std::string name;
-                             for (char ch : info.param.description)
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
+                             return test::caseName(info.param.description);
                          });
 
 } // namespace

@@ -103,13 +103,7 @@ INSTANTIATE_TEST_SUITE_P(, ProgressLineTest,
                                                       false,
                                                       {test::itModule("A"), "", "nothing", test::s3mModule("B")},
                                                       "[1/4] [2/4] [3/4] [4/4]"}),
-                         [](const testing::TestParamInfo<ProgressCase>& info) {
-                             std::string name = info.param.description;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<ProgressCase>& info) { return test::caseName(info.param.description); });
 
 } // namespace
 } // namespace zendrow

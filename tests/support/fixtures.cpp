@@ -1,5 +1,6 @@
 #include "tests/support/fixtures.h"
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -50,6 +51,14 @@ Bytes readFile(const std::string& path) {
     while (in.read(block, sizeof block) || in.gcount() > 0)
         bytes.append(block, static_cast<std::size_t>(in.gcount()));
     return bytes;
+}
+
+std::string caseName(std::string_view description) {
+    std::string name(description);
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
 }
 
 } // namespace zendrow::test

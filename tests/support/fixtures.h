@@ -19,4 +19,7 @@ void writeFile(const std::string& path, std::string_view bytes);
 /// The whole file, or "<missing>" when it cannot be read.
 Bytes readFile(const std::string& path);
 
+/// A case's description as a GoogleTest name: every character but a letter or digit becomes '_'.
+std::string caseName(std::string_view description);
+
 } // namespace zendrow::test
