@@ -13,6 +13,7 @@
 #endif
 
 #include "app/result_printer.h"
+#include "archive/archive_layer.h"
 #include "engine/ascii_text.h"
 #include "engine/conversion_run.h"
 #include "engine/display_text.h"
@@ -45,6 +46,8 @@ struct Options {
     bool list = false;
     bool json = false;
     int jobs = defaultJobCount();
+    std::vector<std::string> passwords;
+    std::uint64_t maxUnpacked = 0;
     std::vector<std::string> paths;
 };
 
@@ -106,7 +109,19 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                  "followed)");
     app.add_flag("--quiet", options.quiet, "Print only failures and the summary");
     app.add_flag("--scan", options.scan,
-                 "Search the whole file: every " + formatNamesText() + " module, each exactly as long as it is");
+                 "Search the whole file: every " + formatNamesText() +
+                     " module, each exactly as long as it is, also inside the archives in it (" + archive::archiveKindsText() +
+                     ")");
+    app.add_option("--password", options.passwords,
+                   "With --scan: a password to open encrypted zip members and Allegro packfiles with (repeatable)")
+        ->check(kNotEmpty)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--max-unpacked", options.maxUnpacked,
+                   "With --scan: the most bytes unpacked from the archives of one file (default: 64 times its size, "
+                   "at most 4 GiB; takes KiB, MiB, GiB)")
+        ->transform(CLI::AsSizeValue(false))
+        ->check(CLI::PositiveNumber);
     app.add_flag("--list", options.list, "Print what would be written, and write nothing");
     app.add_flag("--json", options.json, "Print JSON Lines: one object per module or file, then the totals");
     app.add_option("-j,--jobs", options.jobs, "Files handled at once (default: the number of cores)")
@@ -180,9 +195,15 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (!printer.outputError().empty())
         return outputFailed(err, printer.outputError());
 
-    const RunSettings settings{options.names == "original" ? NamingRule::Original : NamingRule::FromSourceFiles,
-                               options.scan ? SearchMode::WholeFile : SearchMode::FileStart, options.destination,
-                               options.list, options.jobs};
+    RunSettings settings;
+    settings.naming = options.names == "original" ? NamingRule::Original : NamingRule::FromSourceFiles;
+    settings.search = options.scan ? SearchMode::WholeFile : SearchMode::FileStart;
+    settings.destination = options.destination;
+    settings.listOnly = options.list;
+    settings.jobs = options.jobs;
+    if (options.scan)
+        settings.archives = std::make_shared<archive::ArchiveLayer>(options.passwords);
+    settings.maxUnpacked = options.maxUnpacked;
     ArgumentItems runItems(std::move(items));
     ResultPrinter runPrinter(style, runItems.count(), out, err);
     RunReport report = runConversion(

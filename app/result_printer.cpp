@@ -34,6 +34,26 @@ std::string lengthText(const ModuleResult& module) {
     return text + ")";
 }
 
+// Where a module or a member sits, outermost first: "music.dat > SONG1 (allegro, lzss)".
+std::string placeText(const std::string& source, const InsidePath& inside) {
+    std::string text = displayName(source);
+    for (const ArchivePlace& place : inside) {
+        text += " > " + (place.name.empty() ? std::string("(unnamed)") : displayName(place.name)) + " (" +
+                displayMessage(place.kind);
+        if (!place.method.empty())
+            text += ", " + displayMessage(place.method);
+        text += ')';
+    }
+    return text;
+}
+
+nlohmann::ordered_json insideJson(const InsidePath& inside) {
+    nlohmann::ordered_json places = nlohmann::ordered_json::array();
+    for (const ArchivePlace& place : inside)
+        places.push_back({{"kind", place.kind}, {"name", place.name}, {"offset", place.offset}});
+    return places;
+}
+
 // Bytes that are not valid UTF-8 (a Latin-1 file name) are shown as U+FFFD, never dropped.
 std::string jsonLine(const nlohmann::ordered_json& object) {
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -71,16 +91,15 @@ void ResultPrinter::checkOutput() {
 }
 
 void ResultPrinter::printHuman(const FileResult& result) {
-    const std::string source = displayName(result.sourcePath);
     if (result.modules.empty() || result.failedItself()) {
+        const std::string source = displayName(result.sourcePath);
         if (result.outcome == FileResult::Outcome::Failed)
             m_out << "failed     " << source << ": " << displayMessage(result.reason) << '\n';
         else if (!m_style.quiet)
             m_out << "skipped    " << source << " (no module)\n";
-        if (result.modules.empty())
-            return;
     }
     for (const ModuleResult& module : result.modules) {
+        const std::string source = placeText(result.sourcePath, module.inside);
         const std::string where = m_style.moduleDetails ? " @" + hexOffset(module.offset) : std::string();
         switch (module.status) {
         case ModuleResult::Status::Converted:
@@ -103,6 +122,9 @@ void ResultPrinter::printHuman(const FileResult& result) {
             break;
         }
     }
+    for (const NotOpenedMember& member : result.notOpened)
+        m_out << "not opened " << placeText(result.sourcePath, member.inside) << ": " << displayMessage(member.reason)
+              << '\n';
 }
 
 void ResultPrinter::printJson(const FileResult& result) {
@@ -112,26 +134,32 @@ void ResultPrinter::printJson(const FileResult& result) {
         if (result.outcome == FileResult::Outcome::Failed)
             line["reason"] = result.reason;
         m_out << jsonLine(line) << '\n';
-        if (result.modules.empty())
-            return;
     }
     for (const ModuleResult& module : result.modules) {
         const char* status = module.status == ModuleResult::Status::Converted ? "converted"
                              : module.status == ModuleResult::Status::Found   ? "found"
                                                                               : "failed";
-        nlohmann::ordered_json line{{"source", result.sourcePath},
-                                    {"kind", kindName(module.kind)},
+        nlohmann::ordered_json line{{"source", result.sourcePath}};
+        if (!module.inside.empty())
+            line["inside"] = insideJson(module.inside);
+        line.update(nlohmann::ordered_json{{"kind", kindName(module.kind)},
                                     {"offset", module.offset},
                                     {"length", module.length},
                                     {"title", module.title},
                                     {"output", module.outputPath},
-                                    {"status", status}};
+                                    {"status", status}});
         if (module.missing > 0)
             line["missing"] = module.missing;
         if (module.status == ModuleResult::Status::Failed)
             line["reason"] = module.reason;
         m_out << jsonLine(line) << '\n';
     }
+    for (const NotOpenedMember& member : result.notOpened)
+        m_out << jsonLine({{"source", result.sourcePath},
+                           {"inside", insideJson(member.inside)},
+                           {"status", "not opened"},
+                           {"reason", member.reason}})
+              << '\n';
 }
 
 void ResultPrinter::printEnd(const RunReport& report) {
@@ -142,11 +170,15 @@ void ResultPrinter::printEnd(const RunReport& report) {
         return;
     }
     const RunCounts& counts = report.counts;
-    const nlohmann::ordered_json totals{{"converted", counts.converted},
-                                        {"found", counts.found},
-                                        {"skipped", counts.skipped},
-                                        {"failed", counts.failed},
-                                        {"truncated", counts.truncated}};
+    nlohmann::ordered_json totals{{"converted", counts.converted},
+                                  {"found", counts.found},
+                                  {"skipped", counts.skipped},
+                                  {"failed", counts.failed},
+                                  {"truncated", counts.truncated}};
+    // Only runs that met archive members they could not open have the count: the shape stays as
+    // it always was for everyone else.
+    if (counts.notOpened > 0)
+        totals["not_opened"] = counts.notOpened;
     m_out << jsonLine({{"totals", totals}}) << '\n';
     checkOutput();
 }

@@ -65,6 +65,8 @@ public:
     virtual bool progress(std::uint64_t done, std::uint64_t total) = 0;
     /// A module copied into its temporary (or one that could not be); false abandons the file.
     virtual bool module(ModuleResult module, PreparedModule prepared) = 0;
+    /// An archive member that was not searched; false abandons the file.
+    virtual bool notOpened(NotOpenedMember member) = 0;
 };
 
 // One run. A file is read, searched and its modules copied into unnamed temporaries (the reading
@@ -81,6 +83,7 @@ public:
 private:
     class Direct;
     class SideBySide;
+    class WholeFileSearch;
 
     void runOneByOne();
 
@@ -93,8 +96,8 @@ private:
     bool readWholeFile(InputFile& source, const RunSettings& settings, const std::string& itemName, Outlet& outlet,
                        std::string& readFailure);
     bool prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::uint64_t length, std::uint64_t missing,
-                       const std::string& itemName, const RunSettings& settings, Outlet& outlet,
-                       const CopyProgress& progress);
+                       const InsidePath& inside, const std::string& itemName, const RunSettings& settings,
+                       Outlet& outlet, const CopyProgress& progress);
 
     // The publishing side: the run's own thread, in list order.
     void publishModule(InputFile& source, ModuleResult module, PreparedModule& prepared, FileResult& result);
@@ -121,6 +124,10 @@ public:
         m_run.publishModule(m_source, std::move(module), prepared, m_result);
         return true;
     }
+    bool notOpened(NotOpenedMember member) override {
+        m_result.notOpened.push_back(std::move(member));
+        return true;
+    }
 
 private:
     Run& m_run;
@@ -145,11 +152,13 @@ public:
 
 private:
     struct Event {
-        bool isModule = false;
+        enum class Type { Progress, Module, NotOpened };
+        Type type = Type::Progress;
         std::uint64_t done = 0;
         std::uint64_t total = 0;
         ModuleResult module;
         PreparedModule prepared;
+        NotOpenedMember notOpened;
     };
 
     struct File {
@@ -219,7 +228,7 @@ public:
     Queue(SideBySide& run, File& file) : m_run(run), m_file(file) {}
     bool progress(std::uint64_t done, std::uint64_t total) override {
         const std::lock_guard lock(m_run.m_mutex);
-        m_file.events.push_back({false, done, total, {}, {}});
+        m_file.events.push_back({Event::Type::Progress, done, total, {}, {}, {}});
         m_run.tellRunAbout(m_file);
         return !m_run.m_stop;
     }
@@ -230,10 +239,16 @@ public:
             lock, [&] { return m_run.m_stop || m_run.isHead(m_file) || m_run.m_waitingModules < kWaitingModules; });
         if (m_run.m_stop)
             return false;
-        m_file.events.push_back({true, 0, 0, std::move(module), std::move(prepared)});
+        m_file.events.push_back({Event::Type::Module, 0, 0, std::move(module), std::move(prepared), {}});
         ++m_run.m_waitingModules;
         m_run.tellRunAbout(m_file);
         return true;
+    }
+    bool notOpened(NotOpenedMember member) override {
+        const std::lock_guard lock(m_run.m_mutex);
+        m_file.events.push_back({Event::Type::NotOpened, 0, 0, {}, {}, std::move(member)});
+        m_run.tellRunAbout(m_file);
+        return !m_run.m_stop;
     }
 
 private:
@@ -367,7 +382,7 @@ void Run::SideBySide::publishAll() {
                 events.swap(head->events);
                 read = head->read;
                 for (const Event& event : events)
-                    m_waitingModules -= event.isModule ? 1 : 0;
+                    m_waitingModules -= event.type == Event::Type::Module ? 1 : 0;
                 if (!events.empty())
                     m_room.notify_all();
             }
@@ -381,8 +396,12 @@ void Run::SideBySide::publishAll() {
         // The events as one job would have acted on them: progress, and a question whether to stop
         // after each; modules published as they come.
         for (Event& event : events) {
-            if (event.isModule) {
+            if (event.type == Event::Type::Module) {
                 m_run.publishModule(*head->source, std::move(event.module), event.prepared, head->result);
+                continue;
+            }
+            if (event.type == Event::Type::NotOpened) {
+                head->result.notOpened.push_back(std::move(event.notOpened));
                 continue;
             }
             observer.fileProgress(event.done, event.total);
@@ -469,35 +488,105 @@ bool Run::readFileStart(InputFile& source, const RunSettings& settings, const st
     const ModuleToWrite toWrite{located.kind, located.start, std::nullopt, moduleTitle(window, located)};
     std::uint64_t size = 0;
     const std::uint64_t length = source.size(size, error) && size >= located.start ? size - located.start : 0;
-    return prepareModule(source, toWrite, length, 0, itemName, settings, outlet,
+    return prepareModule(source, toWrite, length, 0, {}, itemName, settings, outlet,
                          [&](std::uint64_t copied) { return outlet.progress(located.start + copied, size); });
 }
+
+// The whole-file search of one file: its bytes, and the members of the archives met in them, each
+// searched the same way, up to kMaxArchiveDepth archives deep and within one budget of unpacking.
+class Run::WholeFileSearch : public MemberVisitor {
+public:
+    WholeFileSearch(Run& run, const RunSettings& settings, const std::string& itemName, Outlet& outlet,
+                    std::uint64_t fileSize)
+        : m_run(run), m_settings(settings), m_itemName(itemName), m_outlet(outlet), m_fileSize(fileSize),
+          m_budget(settings.maxUnpacked > 0 ? settings.maxUnpacked : UnpackBudget::defaultLimit(fileSize)) {}
+
+    /// Searches bytes[0, size): the file, or the member at the end of m_inside. False with error
+    /// when they cannot be read; a stop is told by going().
+    bool search(InputFile& bytes, std::uint64_t size, std::string& error) {
+        ArchiveOpener* opener = m_settings.archives.get();
+        if (opener && opener->openWhole(bytes, size, m_budget, *this))
+            return true;
+        if (!m_going)
+            return true;
+        std::optional<ArchiveScan> archives;
+        if (opener)
+            archives.emplace(ArchiveScan{*opener, m_budget, *this});
+        const bool inFile = m_inside.empty();
+        const std::string& itemName = inFile ? m_itemName : memberItemName(m_inside, m_itemName);
+        ModuleScanner scanner;
+        return scanner.scan(
+            bytes, size,
+            [&](const FoundModule& found) {
+                const ModuleToWrite toWrite{found.kind, found.offset, found.length, found.title};
+                m_going = m_run.prepareModule(bytes, toWrite, found.length, found.missing, m_inside, itemName,
+                                              m_settings, m_outlet, [&](std::uint64_t copied) {
+                                                  return m_outlet.progress(inFile ? found.offset + copied : m_done,
+                                                                           m_fileSize);
+                                              });
+                return m_going;
+            },
+            [&](std::uint64_t done) {
+                if (inFile)
+                    m_done = done;
+                return keepGoing();
+            },
+            error, archives ? &*archives : nullptr);
+    }
+
+    bool going() const { return m_going; }
+
+    bool member(const ArchivePlace& place, InputFile& bytes, std::uint64_t size) override {
+        if (!m_going)
+            return false;
+        if (m_inside.size() >= kMaxArchiveDepth) {
+            notOpened(place, kNestedTooDeep);
+            return m_going;
+        }
+        m_inside.push_back(place);
+        std::string error;
+        const bool read = search(bytes, size, error);
+        m_inside.pop_back();
+        if (!read && m_going)
+            notOpened(place, "cannot read: " + error);
+        return m_going;
+    }
+
+    void notOpened(const ArchivePlace& place, const std::string& reason) override {
+        NotOpenedMember member{m_inside, reason};
+        member.inside.push_back(place);
+        m_going = m_going && m_outlet.notOpened(std::move(member));
+    }
+
+    bool keepGoing() override {
+        m_going = m_going && m_outlet.progress(m_done, m_fileSize);
+        return m_going;
+    }
+
+private:
+    Run& m_run;
+    const RunSettings& m_settings;
+    const std::string& m_itemName;
+    Outlet& m_outlet;
+    const std::uint64_t m_fileSize;
+    UnpackBudget m_budget;
+    InsidePath m_inside;     ///< the members around the bytes being searched
+    std::uint64_t m_done = 0; ///< how far the search of the file itself has got
+    bool m_going = true;
+};
 
 // The whole-file search: every module anywhere in the file, each exactly as long as it is.
 bool Run::readWholeFile(InputFile& source, const RunSettings& settings, const std::string& itemName, Outlet& outlet,
                         std::string& readFailure) {
     std::string error;
     std::uint64_t size = 0;
-    bool going = true;
-    bool scanned = source.size(size, error);
-    if (scanned) {
-        ModuleScanner scanner;
-        scanned = scanner.scan(
-            source, size,
-            [&](const FoundModule& found) {
-                const ModuleToWrite toWrite{found.kind, found.offset, found.length, found.title};
-                going =
-                    prepareModule(source, toWrite, found.length, found.missing, itemName, settings, outlet,
-                                  [&](std::uint64_t copied) { return outlet.progress(found.offset + copied, size); });
-                return going;
-            },
-            [&](std::uint64_t done) {
-                going = going && outlet.progress(done, size);
-                return going;
-            },
-            error);
+    if (!source.size(size, error)) {
+        readFailure = "cannot read: " + error;
+        return true;
     }
-    if (!going)
+    WholeFileSearch search(*this, settings, itemName, outlet, size);
+    const bool scanned = search.search(source, size, error);
+    if (!search.going())
         return false;
     if (!scanned)
         readFailure = "cannot read: " + error;
@@ -506,10 +595,11 @@ bool Run::readWholeFile(InputFile& source, const RunSettings& settings, const st
 
 // Copies one module into its temporary and hands it on; false when the file is abandoned.
 bool Run::prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::uint64_t length, std::uint64_t missing,
-                        const std::string& itemName, const RunSettings& settings, Outlet& outlet,
-                        const CopyProgress& progress) {
+                        const InsidePath& inside, const std::string& itemName, const RunSettings& settings,
+                        Outlet& outlet, const CopyProgress& progress) {
     ModuleResult module;
     module.kind = toWrite.kind;
+    module.inside = inside;
     module.offset = toWrite.offset;
     module.length = length;
     module.missing = missing;
@@ -557,6 +647,7 @@ bool Run::endFile(int index, const FileResult& result, bool abandoned) {
 
 void Run::count(const FileResult& result, bool abandoned) {
     RunCounts& counts = m_report.counts;
+    counts.notOpened += static_cast<int>(result.notOpened.size());
     if (!abandoned) {
         ++counts.filesDone;
         switch (result.outcome) {
@@ -685,6 +776,8 @@ std::string RunReport::summary() const {
     text.append(std::to_string(counts.skipped)).append(" file(s) skipped.");
     if (counts.truncated > 0)
         text.append("\n").append(std::to_string(counts.truncated)).append(" module(s) truncated.");
+    if (counts.notOpened > 0)
+        text.append("\n").append(std::to_string(counts.notOpened)).append(" archive member(s) not opened.");
     if (!failures.empty())
         text.append("\n").append(std::to_string(failures.size())).append(" file(s) failed:");
     for (std::size_t i = 0; i < failures.size() && i < kFailuresListed; ++i)

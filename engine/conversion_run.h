@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/archive_search.h"
 #include "engine/file_system.h"
 #include "engine/module_locator.h"
 #include "engine/output_naming.h"
@@ -29,6 +31,12 @@ struct RunSettings {
     /// Files handled at once (read, searched and copied side by side; always named, published and
     /// reported in list order, exactly as one job would). Taken from the settings the run starts with.
     int jobs = 1;
+    /// Opens the archives that the whole-file search meets; without one, bytes are searched only as
+    /// they are.
+    std::shared_ptr<ArchiveOpener> archives{};
+    /// The most bytes that may be unpacked from one file (see UnpackBudget); 0 for the default,
+    /// UnpackBudget::defaultLimit of the file's size.
+    std::uint64_t maxUnpacked = 0;
 };
 
 /// The number of cores, at least 1: the jobs a front end runs by default.
@@ -59,8 +67,15 @@ struct ModuleResult {
     std::uint64_t length = 0;  ///< bytes the output holds (or would hold)
     std::uint64_t missing = 0; ///< bytes of a truncated module that lie past the end of the file
     std::string title;         ///< the song title as UTF-8 text
+    InsidePath inside{};       ///< the archive members that hold it, outermost first; offset is then in the innermost
     std::string outputPath;    ///< the file that holds it, or with Found the file it would get
     std::string reason;        ///< why it failed, when failed
+};
+
+/// An archive member that was not searched, and why.
+struct NotOpenedMember {
+    InsidePath inside; ///< the way to it, outermost first; the last place is the member itself
+    std::string reason;
 };
 
 /// What became of one selected file.
@@ -74,6 +89,9 @@ struct FileResult {
     std::string outputPath; ///< where its (first) module went, when converted
     std::string reason;     ///< why it failed, when failed
     std::vector<ModuleResult> modules;
+    /// Archive members in it that were not searched. They do not make the file fail: the rest of
+    /// it was searched.
+    std::vector<NotOpenedMember> notOpened{};
 
     /// True when the file itself failed: it could not be opened or read, whatever its modules did.
     bool failedItself() const;
@@ -90,6 +108,7 @@ struct RunCounts {
     int failed = 0;
     int found = 0;     ///< modules found by a listing
     int truncated = 0; ///< modules written (or found) cut short by the end of their file
+    int notOpened = 0; ///< archive members not searched
 
     int filesDone = 0;
     int filesConverted = 0; ///< files whose every module was written (or found, in a listing)
@@ -122,8 +141,8 @@ struct RunReport {
     bool listOnly = false;
     int stoppedBefore = 0; ///< with Stopped: the selected files not finished
 
-    /// The closing message: converted (or found) and skipped counts, the truncated modules if any,
-    /// then any failures with their reasons.
+    /// The closing message: converted (or found) and skipped counts, the truncated modules and the
+    /// archive members not opened if any, then any failures with their reasons.
     std::string summary() const;
 };
 

@@ -382,9 +382,26 @@ bool DiskFileSystem::createDirectories(const std::string& path, std::string& err
 
 bool DiskFileSystem::copy(InputFile& from, std::uint64_t offset, std::uint64_t length, OutputFile& to,
                           std::string& error) {
-    auto& in = dynamic_cast<PosixInputFile&>(from);
     auto& out = dynamic_cast<PosixOutputFile&>(to);
     const int outFd = out.fd();
+    auto* disk = dynamic_cast<PosixInputFile*>(&from);
+    if (!disk) {
+        // Bytes that are no file of the disk (a member unpacked from an archive) come through reads.
+        auto outOffset = static_cast<off_t>(out.end);
+        if (!copyInChunks(
+                from, offset, length,
+                [outFd, &outOffset](std::span<const std::uint8_t> bytes, std::string& e) {
+                    if (!writeAllAt(outFd, bytes.data(), bytes.size(), outOffset, e))
+                        return false;
+                    outOffset += static_cast<off_t>(bytes.size());
+                    return true;
+                },
+                error))
+            return false;
+        out.end += length;
+        return true;
+    }
+    PosixInputFile& in = *disk;
     const auto start = static_cast<off_t>(offset);
     const auto outStart = static_cast<off_t>(out.end);
     const auto end = static_cast<off_t>(offset + length);

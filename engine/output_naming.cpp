@@ -107,6 +107,52 @@ std::string nameFromSource(std::string_view itemName, ModuleKind kind) {
     return name;
 }
 
+namespace {
+
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// Member names long enough to run past a disk's name limit are no use as a name.
+constexpr std::size_t kLongestMemberStem = 200;
+
+std::optional<std::string> usableMemberName(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = base.rfind('.');
+    const std::string_view stem = dot == std::string_view::npos ? base : base.substr(0, dot);
+    if (stem.find_first_not_of(" .") == std::string_view::npos || stem.size() > kLongestMemberStem ||
+        !isValidUtf8(stem))
+        return std::nullopt;
+    for (const char ch : stem) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || std::string_view("<>:\"|?*").find(ch) != std::string_view::npos)
+            return std::nullopt;
+    }
+    if (isReservedDeviceName(stem))
+        return std::nullopt;
+    return std::string(base);
+}
+
+} // namespace
+
+std::string memberItemName(const InsidePath& inside, const std::string& containerName) {
+    for (auto place = inside.rbegin(); place != inside.rend(); ++place)
+        if (std::optional<std::string> name = usableMemberName(place->name))
+            return *name;
+    return containerName;
+}
+
 std::string joinPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
     if (!path.empty() && !isPathSeparator(path.back()))

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/archive_search.h"
 #include "engine/module_locator.h"
 
 namespace zendrow {
@@ -26,6 +27,12 @@ std::optional<std::string> nameFromTitle(std::string_view titleBytes, ModuleKind
 
 /// The source file's name with its extension (from the last dot) replaced by the kind's extension.
 std::string nameFromSource(std::string_view itemName, ModuleKind kind);
+
+/// The name that a module found inside archive members is named after "from source": the last
+/// path part of the innermost member name that makes a plain file name (by the rules of titles,
+/// on its UTF-8 text, extension aside), else the container's own name. Member names come from the
+/// archive's bytes: they are only ever a source of a name, never a path.
+std::string memberItemName(const InsidePath& inside, const std::string& containerName);
 
 /// True when the part of name before its first dot (less trailing spaces) is a reserved device name
 /// of Windows: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 and LPT0 to LPT9 (also with the

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/archive_search.h"
+
+namespace zendrow::archive {
+
+/// The archives that the whole-file search opens, each by its own structure: zip (stored, deflated,
+/// zip64, the traditional encryption with a given password), gzip members, Allegro 4 packfiles and
+/// datafiles (plain, packed with LZSS as a whole or object by object, encrypted with a given
+/// password), and, as a whole file or member only, what libarchive reads (7z, rar, cab, lha, tar,
+/// bzip2, xz, ...) where it is built in.
+class ArchiveLayer final : public ArchiveOpener {
+public:
+    /// passwords: tried in order on encrypted zip members and Allegro packfiles.
+    explicit ArchiveLayer(std::vector<std::string> passwords = {});
+
+    std::span<const ArchiveSignature> signatures() const override;
+    bool openWhole(InputFile& bytes, std::uint64_t size, UnpackBudget& budget, MemberVisitor& visitor) override;
+    std::optional<std::uint64_t> open(InputFile& bytes, std::uint64_t size, std::uint64_t start,
+                                      std::size_t signature, std::span<const std::uint8_t> peek,
+                                      UnpackBudget& budget, MemberVisitor& visitor) override;
+
+    /// Whether this build opens libarchive's kinds (the Windows build may go without).
+    static bool hasLibarchive();
+
+private:
+    std::vector<std::string> m_passwords;
+};
+
+/// The kinds this build opens, for help texts: "zip, gzip, Allegro datafiles, and ...".
+std::string archiveKindsText();
+
+} // namespace zendrow::archive

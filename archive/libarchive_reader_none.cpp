@@ -1,0 +1,13 @@
+#include "archive/libarchive_reader.h"
+
+namespace zendrow::archive {
+
+bool openWithLibarchive(ReaderContext&) {
+    return false;
+}
+
+bool libarchiveBuiltIn() {
+    return false;
+}
+
+} // namespace zendrow::archive

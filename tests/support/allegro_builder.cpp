@@ -1,0 +1,1 @@
+#include "tests/support/allegro_builder.h"
