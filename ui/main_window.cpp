@@ -276,11 +276,10 @@ void MainWindow::setAccessibleNamesAndTabOrder() {
     m_progressBar->setFocusPolicy(Qt::NoFocus);
 
     // The reading order: top to bottom, left to right. The radio buttons of a group are one stop.
-    QWidget* const order[] = {m_sourceFolderEdit,    m_sourceBrowseButton, m_fileList,
-                              m_selectAllBox,        m_destinationEdit,    m_destinationBrowseButton,
-                              m_originalNamesButton, m_sourceNamesButton,  m_fileStartButton,
-                              m_wholeFileButton,     m_archivePasswordEdit, m_convertButton,
-                              m_stopButton};
+    QWidget* const order[] = {
+        m_sourceFolderEdit,        m_sourceBrowseButton,  m_fileList,          m_selectAllBox,    m_destinationEdit,
+        m_destinationBrowseButton, m_originalNamesButton, m_sourceNamesButton, m_fileStartButton, m_wholeFileButton,
+        m_archivePasswordEdit,     m_convertButton,       m_stopButton};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
