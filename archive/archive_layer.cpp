@@ -55,7 +55,7 @@ bool ArchiveLayer::openWhole(InputFile& bytes, std::uint64_t size, UnpackBudget&
     // instead, and archives glued into it are found by their signatures.
     std::array<std::uint8_t, 2> head{};
     std::string error;
-    if (bytes.readAt(0, head, error) == 2 && head[0] == 'M' && head[1] == 'Z')
+    if (size >= head.size() && bytes.readAt(0, head, error) == 2 && head[0] == 'M' && head[1] == 'Z')
         return false;
     return openWithLibarchive(context);
 }
