@@ -371,6 +371,9 @@ private:
         for (;;) {
             if (!source.readU32(type))
                 return trouble(source, datafilePlace, "damaged: the datafile ends before its last object");
+            // Headers count as work too, so that a datafile of countless tiny objects asks keepGoing.
+            if (!m_session.charge(kSmallestObject))
+                return Outcome::Stopping;
             if (type != kProperty)
                 break;
             std::uint32_t propertyType = 0;
@@ -420,8 +423,8 @@ private:
         return Outcome::Done;
     }
 
-    Outcome readNested(RangeSource& chunk, const ArchivePlace& place, std::size_t level, bool packed,
-                       bool objectPacked, std::uint64_t unpacked) {
+    Outcome readNested(RangeSource& chunk, const ArchivePlace& place, std::size_t level, bool packed, bool objectPacked,
+                       std::uint64_t unpacked) {
         if (level >= kMaxArchiveDepth) {
             m_session.context.visitor.notOpened(place, kNestedTooDeep);
             return Outcome::Done;
@@ -458,7 +461,8 @@ private:
         std::uint64_t got = 0;
         // One byte more than stated is asked for, so that a chunk that decodes long shows.
         while (got <= unpacked) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), unpacked + 1 - got));
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), unpacked + 1 - got));
             const std::size_t count = from.read(std::span(piece).first(want));
             const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(count, unpacked - got));
             if (kept > 0 && !bytes.append(std::span(piece).first(kept))) {
@@ -478,11 +482,11 @@ private:
         }
         if (got != unpacked) {
             if (objectPacked)
-                context.visitor.notOpened(place, got > unpacked ? "damaged: the LZSS data unpacks to more than " +
-                                                                      std::to_string(unpacked) + " bytes"
-                                                                : "damaged: the LZSS data unpacks to " +
-                                                                      std::to_string(got) + " bytes, not " +
-                                                                      std::to_string(unpacked));
+                context.visitor.notOpened(place, got > unpacked
+                                                     ? "damaged: the LZSS data unpacks to more than " +
+                                                           std::to_string(unpacked) + " bytes"
+                                                     : "damaged: the LZSS data unpacks to " + std::to_string(got) +
+                                                           " bytes, not " + std::to_string(unpacked));
             else
                 context.visitor.notOpened(place, "damaged: the object's data ends after " + std::to_string(got) +
                                                      " of its " + std::to_string(unpacked) + " bytes");

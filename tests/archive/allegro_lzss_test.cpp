@@ -81,12 +81,26 @@ struct HandmadeCase {
 };
 
 const HandmadeCase kHandmade[] = {
-    {"literals only", Bytes("\xFF" "ABCDEFGH", 9), "ABCDEFGH"},
+    {"literals only",
+     Bytes("\xFF"
+           "ABCDEFGH",
+           9),
+     "ABCDEFGH"},
     {"a match of the ring's initial zeros", Bytes("\x00\x00\x02", 3), Bytes(5, '\0')},
-    {"a match from the zeros into what it writes", Bytes("\x03" "AB" "\xEC\xF3", 5), Bytes("AB\0\0AB\0\0", 8)},
+    {"a match from the zeros into what it writes",
+     Bytes("\x03"
+           "AB"
+           "\xEC\xF3",
+           5),
+     Bytes("AB\0\0AB\0\0", 8)},
     {"a run: the longest match on the byte before", Bytes("\x01x\xEE\xFF", 4), Bytes(19, 'x')},
     {"a flag byte with nothing after it", Bytes("\x01", 1), ""},
-    {"a position cut after its first byte", Bytes("\x01" "A" "\x00", 3), "A"},
+    {"a position cut after its first byte",
+     Bytes("\x01"
+           "A"
+           "\x00",
+           3),
+     "A"},
 };
 
 class AllegroLzssHandmade : public ::testing::TestWithParam<HandmadeCase> {};

@@ -35,8 +35,8 @@ Bytes objectsOf(const std::vector<AllegroObject>& objects, std::optional<std::ui
             out += "propNAME" + u32be(static_cast<std::uint32_t>(object.name.size())) + object.name;
         const Bytes data = object.type == "FILE" ? objectsOf(object.children, {}) : object.data;
         const Bytes stored = object.packed ? allegroLzss(data) : data;
-        const std::uint32_t unpacked = object.packed ? 0u - static_cast<std::uint32_t>(data.size())
-                                                     : static_cast<std::uint32_t>(data.size());
+        const std::uint32_t unpacked =
+            object.packed ? 0u - static_cast<std::uint32_t>(data.size()) : static_cast<std::uint32_t>(data.size());
         out += object.type + u32be(static_cast<std::uint32_t>(stored.size())) +
                u32be(object.statedUnpacked.value_or(unpacked)) + stored;
     }

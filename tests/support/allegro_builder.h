@@ -20,10 +20,10 @@ Bytes allegroLzss(std::string_view data);
 /// One object of a datafile.
 struct AllegroObject {
     std::string type = "DATA";
-    std::string name{};                    ///< written as a NAME property when not empty
-    Bytes data{};                          ///< the object's bytes; a FILE object's come from children
-    std::vector<AllegroObject> children{}; ///< the objects of a FILE object's nested datafile
-    bool packed = false;                   ///< the chunk LZSS-packed on its own
+    std::string name{};                                      ///< written as a NAME property when not empty
+    Bytes data{};                                            ///< the object's bytes; a FILE object's come from children
+    std::vector<AllegroObject> children{};                   ///< the objects of a FILE object's nested datafile
+    bool packed = false;                                     ///< the chunk LZSS-packed on its own
     std::vector<std::pair<std::string, Bytes>> properties{}; ///< written before the NAME
     std::optional<std::uint32_t> statedUnpacked{}; ///< the unpacked size field as written, in place of the true one
 };
