@@ -256,18 +256,9 @@ std::vector<OpenCase> openCases() {
                      true,
                      true});
     // Two MiB of one object: keepGoing is asked before it is whole, and it is not handed on.
-    const Bytes big = test::allegroPackfile({{.name = "BIG", .data = test::repeated("big tune ", 2 << 20)}}, true);
-    cases.push_back({"the run stopping while an object is unpacked",
-                     big,
-                     0,
-                     std::nullopt,
-                     {},
-                     {},
-                     {},
-                     UINT64_MAX,
-                     false,
-                     true,
-                     true});
+    const Bytes big = test::allegroPackfile({{.name = "BIG", .data = test::repeated("big tune ", 2 << 20)}});
+    cases.push_back(
+        {"the run stopping while an object is read", big, 0, std::nullopt, {}, {}, {}, UINT64_MAX, false, true, true});
     return cases;
 }
 

@@ -1,7 +1,7 @@
 #include "tests/support/allegro_builder.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <vector>
 
 namespace zendrow::test {
 
@@ -12,6 +12,7 @@ constexpr std::size_t kFirstWrite = 4078;
 constexpr std::size_t kLongest = 18;
 constexpr std::size_t kFarthest = kRing - kLongest;
 constexpr std::size_t kCandidates = 64;
+constexpr unsigned kHashBits = 15;
 
 Bytes u32be(std::uint32_t value) {
     Bytes out;
@@ -20,10 +21,11 @@ Bytes u32be(std::uint32_t value) {
     return out;
 }
 
-std::uint32_t prefixKey(std::string_view data, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at + 1])) << 8 |
-           static_cast<std::uint8_t>(data[at + 2]);
+std::uint32_t prefixHash(std::string_view data, std::size_t at) {
+    const std::uint32_t key = static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at])) << 16 |
+                              static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at + 1])) << 8 |
+                              static_cast<std::uint8_t>(data[at + 2]);
+    return (key * 2654435761u) >> (32 - kHashBits);
 }
 
 Bytes objectsOf(const std::vector<AllegroObject>& objects, std::optional<std::uint32_t> statedCount) {
@@ -46,12 +48,17 @@ Bytes objectsOf(const std::vector<AllegroObject>& objects, std::optional<std::ui
 } // namespace
 
 Bytes allegroLzss(std::string_view data) {
-    Bytes out;
-    std::unordered_map<std::uint32_t, std::vector<std::size_t>> chains;
+    // Chains of earlier positions with the same 3-byte prefix hash, newest first.
+    std::vector<std::int64_t> newest(std::size_t{1} << kHashBits, -1);
+    std::vector<std::int64_t> older(data.size(), -1);
     const auto remember = [&](std::size_t at) {
-        if (at + 3 <= data.size())
-            chains[prefixKey(data, at)].push_back(at);
+        if (at + 3 > data.size())
+            return;
+        const std::uint32_t hash = prefixHash(data, at);
+        older[at] = newest[hash];
+        newest[hash] = static_cast<std::int64_t>(at);
     };
+    Bytes out;
     std::size_t flagAt = 0;
     int bit = 8;
     std::size_t at = 0;
@@ -59,20 +66,17 @@ Bytes allegroLzss(std::string_view data) {
         std::size_t bestLength = 0;
         std::size_t bestFrom = 0;
         if (at + 3 <= data.size()) {
-            const auto chain = chains.find(prefixKey(data, at));
-            if (chain != chains.end()) {
-                const std::vector<std::size_t>& starts = chain->second;
-                for (std::size_t k = 0; k < starts.size() && k < kCandidates; ++k) {
-                    const std::size_t from = starts[starts.size() - 1 - k];
-                    if (at - from > kFarthest)
-                        break;
-                    std::size_t length = 0;
-                    const std::size_t most = std::min(kLongest, data.size() - at);
-                    while (length < most && data[from + length] == data[at + length])
-                        ++length;
-                    if (length > bestLength)
-                        bestLength = length, bestFrom = from;
-                }
+            std::int64_t from = newest[prefixHash(data, at)];
+            for (std::size_t tried = 0; from >= 0 && tried < kCandidates; ++tried, from = older[from]) {
+                const auto start = static_cast<std::size_t>(from);
+                if (at - start > kFarthest)
+                    break;
+                std::size_t length = 0;
+                const std::size_t most = std::min(kLongest, data.size() - at);
+                while (length < most && data[start + length] == data[at + length])
+                    ++length;
+                if (length > bestLength)
+                    bestLength = length, bestFrom = start;
             }
         }
         if (bit == 8) {

@@ -14,7 +14,7 @@
 namespace zendrow::test {
 
 /// data in Allegro's LZSS, by a greedy matcher: matches of 3 to 18 bytes found through chains of
-/// 3-byte prefixes, none reaching back into the ring buffer's initial zeros.
+/// hashed 3-byte prefixes, none reaching back into the ring buffer's initial zeros.
 Bytes allegroLzss(std::string_view data);
 
 /// One object of a datafile.
