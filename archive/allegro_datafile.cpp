@@ -4,9 +4,12 @@
 // type such as "NAME", a size, the bytes), its type, and its chunk: the stored size, the unpacked
 // size (negative when the chunk is LZSS-packed on its own), the stored bytes. A "FILE" object's chunk
 // holds a nested datafile: a count and objects, without "ALL." (as Allegro's load_file_object reads
-// it). Every count and size is checked against the bytes that can still follow before it is used;
-// an object whose chunk is wrong is reported and the next one read, while a datafile whose own
-// bytes end early or claim too much ends there. The packfile ends where its last object does.
+// it), opened up to kMaxArchiveDepth datafiles deep. Every count and size is checked against the
+// bytes that can still follow before it is used: an object whose chunk is wrong (a stored one whose
+// two sizes differ, a packed one that does not decode to exactly its size) is reported and the next
+// one read, while a datafile whose own bytes end early or claim too much ends there. The packfile
+// ends where its last object does, or where reading stopped. A packfile encrypted with a password
+// is opened only as a whole file (or member), and only with a password the run was given.
 
 #include "archive/allegro_datafile.h"
 
@@ -417,6 +420,9 @@ private:
             outcome = readMember(chunk, place, objectPacked, unpacked);
         if (outcome == Outcome::Stopping || m_session.stopping)
             return Outcome::Stopping;
+        // A read error or a spent budget was reported where it struck, and nothing more can be read.
+        if (source.state() == SourceState::Failed || source.state() == SourceState::OverLimit)
+            return Outcome::Damaged;
         // Whatever the object left unread; a chunk cut short ends the datafile.
         if (!chunk.skip(chunk.left(), m_session))
             return m_session.stopping ? Outcome::Stopping : trouble(chunk, datafilePlace, "");

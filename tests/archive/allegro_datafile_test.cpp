@@ -70,6 +70,7 @@ struct OpenCase {
     bool stopAtFirstMember = false;
     bool endAnywhere = false; ///< opened, but it stops before its end
     bool stopWhenAsked = false;
+    std::uint64_t failAt = UINT64_MAX; ///< reads reaching past this fail
 };
 
 std::vector<OpenCase> openCases() {
@@ -255,6 +256,11 @@ std::vector<OpenCase> openCases() {
                      UINT64_MAX,
                      true,
                      true});
+    OpenCase readError{"a read error inside an object", plain, 0, std::nullopt, {}, {}, {"SONG|not read"}};
+    readError.endAnywhere = true;
+    readError.failAt = firstData + 100;
+    cases.push_back(readError);
+
     // Two MiB of one object: keepGoing is asked before it is whole, and it is not handed on.
     const Bytes big = test::allegroPackfile({{.name = "BIG", .data = test::repeated("big tune ", 2 << 20)}});
     cases.push_back(
@@ -267,6 +273,7 @@ class AllegroOpen : public ::testing::TestWithParam<OpenCase> {};
 TEST_P(AllegroOpen, HandsOnItsMembers) {
     const OpenCase& c = GetParam();
     test::MemoryFile file(c.file);
+    file.failAt = c.failAt;
     UnpackBudget budget(c.budget);
     RecordingVisitor visitor;
     visitor.stopAtFirstMember = c.stopAtFirstMember;
