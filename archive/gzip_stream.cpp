@@ -1,7 +1,7 @@
 // A gzip member (RFC 1952) is opened when its header is plausible: method 8, no reserved flag
 // bits, a known system byte, a name and a comment of at most 1 KiB each, a header CRC that checks
-// when one is there; and when its deflate data decodes at least one whole block before anything
-// goes wrong. The trailer's CRC-32 and size (mod 2^32) are checked.
+// when one is there; and when its deflate data decodes a whole block and 1 KiB before anything
+// goes wrong (or whole). The trailer's CRC-32 and size (mod 2^32) are checked.
 
 #include "archive/gzip_stream.h"
 
@@ -22,6 +22,7 @@ namespace {
 constexpr std::size_t kFixedSize = 10;
 constexpr std::size_t kTrailerSize = 8;
 constexpr std::size_t kMaxText = 1024;
+constexpr std::uint64_t kTrustedOutput = 1024;
 
 constexpr std::uint8_t kHeaderCrcFlag = 0x02;
 constexpr std::uint8_t kExtraFlag = 0x04;
@@ -108,9 +109,9 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
         return at;
     case UnpackStatus::BadData:
     case UnpackStatus::Cut: {
-        // Deflate data that breaks before its first block ends is taken for bytes that only look
-        // like a gzip header.
-        if (!result.blockDone && (result.status == UnpackStatus::BadData || bytes.size() == 0))
+        // Random bytes after a header that only looks like one may decode for a while: deflate
+        // data that breaks before a whole block and kTrustedOutput bytes came out is no gzip.
+        if (!result.blockDone || bytes.size() < kTrustedOutput)
             return std::nullopt;
         if (bytes.size() > 0 && !context.visitor.member(place, bytes, bytes.size()))
             return at;

@@ -162,9 +162,9 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
                 result.status = UnpackStatus::Stopped;
                 return result;
             }
-            if (status == Z_BUF_ERROR && produced == 0)
-                break; // needs more input
-        } while (stream.avail_in > 0 || stream.avail_out == 0);
+            if (status == Z_BUF_ERROR)
+                break; // no progress without more input
+        } while (true);
         if (!meter.add(packed.size())) {
             result.status = UnpackStatus::Stopped;
             return result;

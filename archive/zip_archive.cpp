@@ -214,13 +214,13 @@ bool plausibleFixed(const std::uint8_t* fixed) {
         return false;
     const std::uint64_t packed = get32(fixed + 18);
     const std::uint64_t unpacked = get32(fixed + 22);
-    if (packed == 0xFFFFFFFF || unpacked == 0xFFFFFFFF || method == kAes)
-        return true; // checked once the zip64 field is read; AES adds its own overhead
+    if (packed == 0xFFFFFFFF || unpacked == 0xFFFFFFFF || method == kAes || (flags & kStrongEncryptionFlag))
+        return true; // checked once the zip64 field is read; AES and strong encryption add their own overhead
     const std::uint64_t overhead = (flags & kEncryptedFlag) ? kCryptHeader : 0;
     if (method == kStored && (packed || unpacked))
         return packed == unpacked + overhead;
     if (method == kDeflate && packed)
-        return unpacked > 0 && packed <= unpacked + unpacked / 128 + 64 + overhead;
+        return packed <= unpacked + unpacked / 128 + 64 + overhead;
     return true;
 }
 
@@ -235,9 +235,7 @@ public:
         // From here on it is a zip: what goes wrong is reported.
         for (;;) {
             const Next next = member(header);
-            if (next == Next::Quit)
-                return std::max(m_at, m_start + 1);
-            if (next == Next::Stop)
+            if (next != Next::Go)
                 return std::max(m_end, m_start + 1);
             std::array<std::uint8_t, 4> signature{};
             if (!readExactly(m_context, m_at, signature) || get32(signature.data()) != kLocalSignature ||
@@ -281,7 +279,8 @@ private:
         header.dataStart = at + kLocalSize + variable.size();
         if (header.dataStart > m_context.size)
             return false;
-        if (header.method == kStored && !header.encrypted() && header.packed != header.unpacked)
+        if (header.method == kStored && !header.encrypted() && !(header.flags & kStrongEncryptionFlag) &&
+            header.packed != header.unpacked)
             return false;
         m_work += kLocalSize + variable.size();
         return true;
@@ -302,6 +301,7 @@ private:
     Next member(const LocalHeader& header) {
         const ArchivePlace place{"zip", methodText(header.method), utf8Name(header), header.dataStart};
         const std::uint64_t data = header.dataStart;
+        m_end = data; // where the zip is taken to end should the walk stop in this member
         // Where the sizes and the CRC come from: the local header, or when it defers them the
         // central directory, the data descriptor, or the deflate stream's own end.
         std::uint64_t packed = header.packed;
@@ -623,7 +623,7 @@ private:
     ReaderContext& m_context;
     std::uint64_t m_start;
     std::uint64_t m_at = 0;  ///< where the next local header may lie
-    std::uint64_t m_end = 0; ///< where the zip ends when the walk stops early
+    std::uint64_t m_end = 0; ///< where the zip ends when the walk stops early, or the run does
     std::uint64_t m_work = 0;
     std::vector<WalkedMember> m_members;
     bool m_centralRead = false;
