@@ -12,6 +12,7 @@
 namespace zendrow {
 namespace {
 
+using namespace std::string_literals;
 using test::Bytes;
 using test::VisitEvent;
 using test::ZipBuilder;
@@ -102,6 +103,7 @@ struct Expect {
     std::string reason{};          ///< empty: visitor.member
     std::optional<Bytes> bytes{};  ///< what visitor.member gets; the member's data by default
     std::optional<std::string> name{}; ///< as UTF-8; the stored name by default
+    bool partial = false;              ///< visitor.member gets a beginning of the data, of any size
 };
 
 Expect opened(std::size_t index) {
@@ -116,22 +118,34 @@ void expectEvents(const Opened& got, const std::vector<Expect>& expected, const 
                   const test::BuiltZip& built, std::uint64_t before) {
     std::vector<std::string> want;
     std::vector<Bytes> wantBytes;
+    // The size of a partial member is the decompressor's business: only its bytes are compared.
+    auto sizeLeftOut = [](std::string line) { return line.substr(0, line.rfind(": ")); };
     for (const Expect& e : expected) {
         const ZipMember& m = zip.members[e.index];
         VisitEvent event{e.reason.empty(),
                          {"zip", methodText(m.method), e.name.value_or(m.name), before + built.dataOffsets[e.index]},
                          e.reason,
                          e.bytes.value_or(m.data)};
-        want.push_back(event.line());
+        want.push_back(e.partial ? sizeLeftOut(event.line()) : event.line());
         wantBytes.push_back(event.bytes);
     }
     std::vector<std::string> lines;
-    for (const VisitEvent& event : got.events)
-        lines.push_back(event.line());
+    for (std::size_t i = 0; i < got.events.size(); ++i) {
+        const bool partial = i < expected.size() && expected[i].partial;
+        lines.push_back(partial ? sizeLeftOut(got.events[i].line()) : got.events[i].line());
+    }
     ASSERT_EQ(lines, want);
-    for (std::size_t i = 0; i < got.events.size(); ++i)
-        if (got.events[i].member)
-            EXPECT_TRUE(got.events[i].bytes == wantBytes[i]) << "bytes of " << lines[i];
+    for (std::size_t i = 0; i < got.events.size(); ++i) {
+        if (!got.events[i].member)
+            continue;
+        const Bytes& bytes = got.events[i].bytes;
+        if (expected[i].partial)
+            EXPECT_TRUE(!bytes.empty() && bytes.size() < wantBytes[i].size() &&
+                        wantBytes[i].compare(0, bytes.size(), bytes) == 0)
+                << "bytes of " << lines[i];
+        else
+            EXPECT_TRUE(bytes == wantBytes[i]) << "bytes of " << lines[i];
+    }
     EXPECT_FALSE(got.sizeMismatch);
     EXPECT_FALSE(got.readPastEnd);
 }
@@ -316,6 +330,184 @@ std::vector<ZipCase> zipCases() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZipMembersTest, testing::ValuesIn(zipCases()),
                          [](const testing::TestParamInfo<ZipCase>& info) {
+                             return test::caseName(info.param.description);
+                         });
+
+
+// --- Zips cut short by the end of the file -------------------------------------------------------
+
+struct TruncatedCase {
+    const char* description;
+    std::function<std::uint64_t(const test::BuiltZip&)> cut; ///< the file's size
+    std::vector<Expect> expected;
+    /// Where the walk ends; nothing when no zip is taken to start there.
+    std::function<std::optional<std::uint64_t>(const test::BuiltZip&, std::uint64_t cut)> end;
+};
+
+void PrintTo(const TruncatedCase& c, std::ostream* os) {
+    *os << c.description;
+}
+
+class ZipTruncatedTest : public testing::TestWithParam<TruncatedCase> {};
+
+const ZipBuilder& truncatedZip() {
+    static const ZipBuilder zip{{deflated("one.it", longSong()), stored("two.xm", xmSong()), deflated("three.mod", modSong())}};
+    return zip;
+}
+
+TEST_P(ZipTruncatedTest, SearchesWhatCameWholeAndReportsTheCut) {
+    const TruncatedCase& c = GetParam();
+    const test::BuiltZip built = truncatedZip().build();
+    const std::uint64_t cut = c.cut(built);
+    const Bytes file = built.bytes.substr(0, cut);
+    const Opened got = openZipIn(file, 0);
+    expectEvents(got, c.expected, truncatedZip(), built, 0);
+    EXPECT_EQ(got.end, c.end(built, cut));
+}
+
+/// The bytes of the member that come whole before the end of the file: stored ones as they are.
+Bytes storedPart(std::uint64_t cut, std::uint64_t dataStart, const Bytes& data) {
+    return data.substr(0, static_cast<std::size_t>(cut - dataStart));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZipTruncatedTest,
+    testing::Values(
+        TruncatedCase{"inside the first local header", [](const test::BuiltZip&) { return 20; }, {},
+                      [](const test::BuiltZip&, std::uint64_t) { return std::nullopt; }},
+        TruncatedCase{"inside the first member's deflate data",
+                      [](const test::BuiltZip& b) { return b.dataOffsets[0] + 100000; },
+                      {{.index = 0, .partial = true}, refused(0, "damaged: cut short by the end of the file")},
+                      [](const test::BuiltZip&, std::uint64_t cut) { return cut; }},
+        TruncatedCase{"inside the second local header", [](const test::BuiltZip& b) { return b.localOffsets[1] + 10; },
+                      {opened(0)}, [](const test::BuiltZip& b, std::uint64_t) { return b.localOffsets[1]; }},
+        TruncatedCase{"inside the stored member",
+                      [](const test::BuiltZip& b) { return b.dataOffsets[1] + 1000; },
+                      {opened(0), {1, "", xmSong().substr(0, 1000)},
+                       refused(1, "damaged: cut short by the end of the file")},
+                      [](const test::BuiltZip&, std::uint64_t cut) { return cut; }},
+        TruncatedCase{"inside the central directory", [](const test::BuiltZip& b) { return b.centralStart + 50; },
+                      {opened(0), opened(1), opened(2)},
+                      [](const test::BuiltZip& b, std::uint64_t) { return b.centralStart; }},
+        TruncatedCase{"inside the end record", [](const test::BuiltZip& b) { return b.bytes.size() - 5; },
+                      {opened(0), opened(1), opened(2)},
+                      [](const test::BuiltZip& b, std::uint64_t) { return b.bytes.size() - 22; }}),
+    [](const testing::TestParamInfo<TruncatedCase>& info) { return test::caseName(info.param.description); });
+
+// --- Bytes that only look like a zip ---------------------------------------------------------------
+
+/// A local header with the given fields, its name, then packed bytes of data.
+Bytes localHeader(std::uint16_t version, std::uint16_t flags, std::uint16_t method, std::uint32_t packed,
+                  std::uint32_t unpacked, const Bytes& name, std::uint16_t extraLength = 0) {
+    return "PK\x03\x04" + test::u16le(version) + test::u16le(flags) + test::u16le(method) + test::u32le(0x5a217a31) +
+           test::u32le(0x12345678) + test::u32le(packed) + test::u32le(unpacked) +
+           test::u16le(static_cast<std::uint16_t>(name.size())) + test::u16le(extraLength) + name;
+}
+
+struct FalseCase {
+    const char* description;
+    Bytes candidate;
+    bool atTheEnd = false; ///< nothing after the candidate
+};
+
+void PrintTo(const FalseCase& c, std::ostream* os) {
+    *os << c.description;
+}
+
+class ZipFalseSignatureTest : public testing::TestWithParam<FalseCase> {};
+
+TEST_P(ZipFalseSignatureTest, GivesNothingAndReadsLittle) {
+    const FalseCase& c = GetParam();
+    const Bytes file = test::junk(1001) + c.candidate + (c.atTheEnd ? Bytes() : test::junk(5000, 9));
+    for (const std::size_t peek : {SIZE_MAX, std::size_t{4}}) {
+        SCOPED_TRACE(peek == 4 ? "peek of the signature only" : "peek of the whole rest");
+        const Opened got = openZipIn(file, 1001, {.peek = peek});
+        EXPECT_EQ(got.end, std::nullopt);
+        EXPECT_TRUE(got.events.empty());
+        EXPECT_LE(got.bytesRead, peek == 4 ? 30 + 64u : 0u);
+        EXPECT_FALSE(got.readPastEnd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZipFalseSignatureTest,
+    testing::Values(FalseCase{"signature alone", "PK\x03\x04"},
+                    FalseCase{"header cut by the end of the file", localHeader(20, 0, 8, 10, 10, "a").substr(0, 25), true},
+                    FalseCase{"version from no zip writer", localHeader(0xc814, 0, 8, 100, 300, "song.it")},
+                    FalseCase{"unknown method", localHeader(20, 0, 7, 100, 300, "song.it")},
+                    FalseCase{"reserved flag bits", localHeader(20, 0x8000, 8, 100, 300, "song.it")},
+                    FalseCase{"no name", localHeader(20, 0, 8, 100, 300, "")},
+                    FalseCase{"control character in the name", localHeader(20, 0, 8, 100, 300, "so\x01ng.it")},
+                    FalseCase{"stored sizes that differ", localHeader(20, 0, 0, 100, 300, "song.it")},
+                    FalseCase{"deflate packed far bigger than unpacked", localHeader(20, 0, 8, 3000, 300, "song.it")},
+                    FalseCase{"name and extra past the end of the file", localHeader(20, 0, 8, 1, 1, "s", 60000)}),
+    [](const testing::TestParamInfo<FalseCase>& info) { return test::caseName(info.param.description); });
+
+// --- What a zip may cost: the budget and the run stopping ---------------------------------------------
+
+struct LimitCase {
+    const char* description;
+    ZipBuilder zip;
+    std::vector<Expect> expected;
+    Options options;
+    bool budgetSpent = false;
+    std::uint64_t maxBytesRead = UINT64_MAX;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.description;
+}
+
+class ZipLimitsTest : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(ZipLimitsTest, StaysWithinTheBudgetAndStopsWhenTold) {
+    const LimitCase& c = GetParam();
+    const test::BuiltZip built = c.zip.build();
+    const Opened got = openZipIn(built.bytes, 0, c.options);
+    expectEvents(got, c.expected, c.zip, built, 0);
+    EXPECT_TRUE(got.end.has_value());
+    EXPECT_EQ(got.budgetSpent, c.budgetSpent);
+    EXPECT_LE(got.bytesRead, c.maxBytesRead);
+}
+
+std::vector<LimitCase> limitCases() {
+    const Bytes zeros(std::size_t{16} << 20, '\0');
+    const ZipMember it = deflated("intro.it", itSong());
+    const ZipMember bomb = deflated("zeros.bin", zeros);
+    return {
+        {"a member that claims a huge size is refused unread",
+         {{with(it, [](ZipMember& m) { m.statedUnpacked = 0xF0000000; }), stored("theme.s3m", s3mSong())},
+          true,
+          false},
+         {refused(0, kOverTheLimit), opened(1)},
+         {.budget = 1 << 20},
+         false,
+         4096},
+        {"zeros that unpack past the budget stop at the limit",
+         {{with(bomb, [](ZipMember& m) { m.descriptor = true; })}, false},
+         {refused(0, kOverTheLimit)},
+         {.budget = 1 << 20},
+         true,
+         (std::uint64_t{64} << 10) + 100},
+        {"the packed bytes cost budget too",
+         {{with(deflated("nothing", ""),
+                [](ZipMember& m) {
+                    m.descriptor = true;
+                    m.packed = test::repeated("\x00\x00\x00\xff\xff"s, 10000) + "\x03\x00";
+                })},
+          false},
+         {refused(0, kOverTheLimit)},
+         {.budget = 3000},
+         true},
+        {"the run stops while a member unpacks",
+         {{bomb, it}},
+         {},
+         {.stopAfterAsks = 1}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZipLimitsTest, testing::ValuesIn(limitCases()),
+                         [](const testing::TestParamInfo<LimitCase>& info) {
                              return test::caseName(info.param.description);
                          });
 
