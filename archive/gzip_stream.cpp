@@ -116,7 +116,8 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
         if (bytes.size() > 0 && !context.visitor.member(place, bytes, bytes.size()))
             return at;
         const bool cut = result.status == UnpackStatus::Cut;
-        context.visitor.notOpened(place, cut ? "damaged: cut short by the end of the file" : "damaged: bad deflate data");
+        context.visitor.notOpened(place,
+                                  cut ? "damaged: cut short by the end of the file" : "damaged: bad deflate data");
         return cut ? context.size : at;
     }
     case UnpackStatus::Whole:

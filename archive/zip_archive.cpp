@@ -343,8 +343,8 @@ private:
         if (header.method == kAes || (header.flags & kStrongEncryptionFlag))
             return refuse(kEncrypted);
         if (header.method != kStored && header.method != kDeflate)
-            return refuse("compression method " + std::to_string(header.method) + " (" +
-                          methodText(header.method) + ") is not supported");
+            return refuse("compression method " + std::to_string(header.method) + " (" + methodText(header.method) +
+                          ") is not supported");
         if (extentKnown && unpacked == 0)
             return skipTo(after); // a folder, or an empty file
         if (extentKnown && unpacked > m_context.budget.left())
@@ -391,9 +391,9 @@ private:
                 keys.decrypt(check);
                 // The last byte checks the password: the CRC's high byte, or the time's with bit 3.
                 const std::uint8_t last = check.back();
-                const bool maybe = (header.flags & kDescriptorFlag) ? last == (header.time >> 8) ||
-                                                                          (crc && last == (*crc >> 24))
-                                                                    : last == (header.crc >> 24);
+                const bool maybe = (header.flags & kDescriptorFlag)
+                                       ? last == (header.time >> 8) || (crc && last == (*crc >> 24))
+                                       : last == (header.crc >> 24);
                 if (!maybe)
                     continue;
                 unpack([&keys](std::span<std::uint8_t> piece) { keys.decrypt(piece); });
@@ -565,8 +565,8 @@ private:
             readCentral(directoryStart, directoryEnd, origin, 1, entries);
             if (entries.empty() || entries.front().local != m_start)
                 return;
-            readCentral(directoryStart, directoryEnd, origin, static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                                  count, directorySize / kCentralSize)),
+            readCentral(directoryStart, directoryEnd, origin,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(count, directorySize / kCentralSize)),
                         entries);
             entries.erase(entries.begin()); // read again above
             std::sort(entries.begin(), entries.end(),

@@ -42,42 +42,11 @@ const Bytes& longSong() {
     return bytes;
 }
 
-struct Options {
-    std::vector<std::string> passwords{};
-    std::uint64_t budget = std::uint64_t{1} << 30;
-    std::size_t peek = SIZE_MAX; ///< how much of the file from start the search has in memory
-    std::optional<std::size_t> stopAfterMembers{};
-    std::optional<std::size_t> stopAfterAsks{};
-};
-
-struct Opened {
-    std::optional<std::uint64_t> end;
-    std::vector<VisitEvent> events;
-    std::uint64_t bytesRead = 0;
-    bool readPastEnd = false;
-    bool sizeMismatch = false;
-    std::uint64_t budgetLeft = 0;
-    bool budgetSpent = false;
-};
+using Options = test::ReaderOptions;
+using Opened = test::ReaderRun;
 
 Opened openZipIn(const Bytes& file, std::uint64_t start, const Options& options = {}) {
-    test::MemoryFile input(file);
-    UnpackBudget budget(options.budget);
-    test::RecordingVisitor visitor;
-    visitor.stopAfterMembers = options.stopAfterMembers;
-    visitor.stopAfterAsks = options.stopAfterAsks;
-    archive::ReaderContext context{input, file.size(), budget, visitor, options.passwords};
-    const std::size_t peekSize = std::min<std::size_t>(options.peek, file.size() - start);
-    const std::span<const std::uint8_t> peek(reinterpret_cast<const std::uint8_t*>(file.data()) + start, peekSize);
-    Opened opened;
-    opened.end = archive::openZip(context, start, peek);
-    opened.events = std::move(visitor.events);
-    opened.bytesRead = input.bytesRead;
-    opened.readPastEnd = input.readPastEnd;
-    opened.sizeMismatch = visitor.sizeMismatch;
-    opened.budgetLeft = budget.left();
-    opened.budgetSpent = budget.spent();
-    return opened;
+    return test::runReader(archive::openZip, file, start, options);
 }
 
 std::string methodText(std::uint16_t method) {
@@ -100,8 +69,8 @@ std::string methodText(std::uint16_t method) {
 /// One call the reader should make: member (reason empty) or notOpened, for member number index.
 struct Expect {
     std::size_t index = 0;
-    std::string reason{};          ///< empty: visitor.member
-    std::optional<Bytes> bytes{};  ///< what visitor.member gets; the member's data by default
+    std::string reason{};              ///< empty: visitor.member
+    std::optional<Bytes> bytes{};      ///< what visitor.member gets; the member's data by default
     std::optional<std::string> name{}; ///< as UTF-8; the stored name by default
     bool partial = false;              ///< visitor.member gets a beginning of the data, of any size
 };
@@ -197,8 +166,7 @@ ZipMember stored(std::string name, Bytes data) {
 ZipMember deflated(std::string name, Bytes data) {
     return {.name = std::move(name), .data = std::move(data), .method = 8};
 }
-template <typename Change>
-ZipMember with(ZipMember member, Change change) {
+template <typename Change> ZipMember with(ZipMember member, Change change) {
     change(member);
     return member;
 }
@@ -236,7 +204,10 @@ std::vector<ZipCase> zipCases() {
          {{it, s3m}, true, false, "", 5001},
          {opened(0), opened(1)},
          5001},
-        {"inside other bytes, with a comment", {{xm, mod}, true, false, "made by hand"}, {opened(0), opened(1)}, 777,
+        {"inside other bytes, with a comment",
+         {{xm, mod}, true, false, "made by hand"},
+         {opened(0), opened(1)},
+         777,
          3001},
         {"data descriptors, central directory gives the sizes",
          {{described(it), described(s3m), described(xm, false)}},
@@ -257,14 +228,21 @@ std::vector<ZipCase> zipCases() {
          {},
          EndAt::DataOfFirst},
         {"UTF-8 name",
-         {{with(it, [](ZipMember& m) {
-             m.name = "M\xc3\xbcsik/\xe2\x99\xaa intro.it";
-             m.utf8 = true;
-         })}},
+         {{with(it,
+                [](ZipMember& m) {
+                    m.name = "M\xc3\xbcsik/\xe2\x99\xaa intro.it";
+                    m.utf8 = true;
+                })}},
          {opened(0)}},
         {"code page 437 name",
-         {{with(it, [](ZipMember& m) { m.name = "M\x9aSIK\\\x81" "ber.it"; })}},
-         {{0, "", std::nullopt, "M\xc3\x9cSIK\\\xc3\xbc" "ber.it"}}},
+         {{with(it,
+                [](ZipMember& m) {
+                    m.name = "M\x9aSIK\\\x81"
+                             "ber.it";
+                })}},
+         {{0, "", std::nullopt,
+           "M\xc3\x9cSIK\\\xc3\xbc"
+           "ber.it"}}},
         {"folders and empty members are skipped",
          {{stored("music/", ""), deflated("music/empty.txt", ""), stored("empty", ""), it}},
          {opened(3)}},
@@ -286,9 +264,7 @@ std::vector<ZipCase> zipCases() {
          0,
          0,
          {"Secret", "secret "}},
-        {"encrypted, no password given",
-         {{locked(it, "secret"), mod}},
-         {refused(0, kEncrypted), opened(1)}},
+        {"encrypted, no password given", {{locked(it, "secret"), mod}}, {refused(0, kEncrypted), opened(1)}},
         {"encrypted with a descriptor, the central directory gives its size",
          {{locked(described(it), "secret"), mod}},
          {refused(0, kEncrypted), opened(1)},
@@ -308,12 +284,14 @@ std::vector<ZipCase> zipCases() {
          {{packedAs(it, 9, test::junk(900)), packedAs(xm, 12, test::junk(900)), s3m}},
          {refused(0, "compression method 9 (deflate64) is not supported"),
           refused(1, "compression method 12 (bzip2) is not supported"), opened(2)}},
-        {"deflated member with a wrong CRC is reported", {{wrongCrc(it), s3m}},
+        {"deflated member with a wrong CRC is reported",
+         {{wrongCrc(it), s3m}},
          {refused(0, "damaged: CRC-32 mismatch"), opened(1)}},
         {"stored member with a wrong CRC is searched all the same", {{wrongCrc(s3m), it}}, {opened(0), opened(1)}},
         {"deflate data that breaks: the part before is searched, the walk goes on",
-         {{with(deflated("long.it", longSong()),
-                [&firstPart](ZipMember& m) { m.packed = test::deflateUnfinished(firstPart) + "\x06" + test::junk(50); }),
+         {{with(
+               deflated("long.it", longSong()),
+               [&firstPart](ZipMember& m) { m.packed = test::deflateUnfinished(firstPart) + "\x06" + test::junk(50); }),
            s3m}},
          {{0, "", firstPart}, refused(0, "damaged: bad deflate data"), opened(1)}},
         {"a central directory that does not match is not the zip's",
@@ -333,7 +311,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZipMembersTest, testing::ValuesIn(zipCases()),
                              return test::caseName(info.param.description);
                          });
 
-
 // --- Zips cut short by the end of the file -------------------------------------------------------
 
 struct TruncatedCase {
@@ -351,7 +328,8 @@ void PrintTo(const TruncatedCase& c, std::ostream* os) {
 class ZipTruncatedTest : public testing::TestWithParam<TruncatedCase> {};
 
 const ZipBuilder& truncatedZip() {
-    static const ZipBuilder zip{{deflated("one.it", longSong()), stored("two.xm", xmSong()), deflated("three.mod", modSong())}};
+    static const ZipBuilder zip{
+        {deflated("one.it", longSong()), stored("two.xm", xmSong()), deflated("three.mod", modSong())}};
     return zip;
 }
 
@@ -373,23 +351,29 @@ Bytes storedPart(std::uint64_t cut, std::uint64_t dataStart, const Bytes& data) 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZipTruncatedTest,
     testing::Values(
-        TruncatedCase{"inside the first local header", [](const test::BuiltZip&) { return 20; }, {},
+        TruncatedCase{"inside the first local header",
+                      [](const test::BuiltZip&) { return 20; },
+                      {},
                       [](const test::BuiltZip&, std::uint64_t) { return std::nullopt; }},
         TruncatedCase{"inside the first member's deflate data",
                       [](const test::BuiltZip& b) { return b.dataOffsets[0] + 100000; },
                       {{.index = 0, .partial = true}, refused(0, "damaged: cut short by the end of the file")},
                       [](const test::BuiltZip&, std::uint64_t cut) { return cut; }},
-        TruncatedCase{"inside the second local header", [](const test::BuiltZip& b) { return b.localOffsets[1] + 10; },
-                      {opened(0)}, [](const test::BuiltZip& b, std::uint64_t) { return b.localOffsets[1]; }},
-        TruncatedCase{"inside the stored member",
-                      [](const test::BuiltZip& b) { return b.dataOffsets[1] + 1000; },
-                      {opened(0), {1, "", xmSong().substr(0, 1000)},
-                       refused(1, "damaged: cut short by the end of the file")},
-                      [](const test::BuiltZip&, std::uint64_t cut) { return cut; }},
-        TruncatedCase{"inside the central directory", [](const test::BuiltZip& b) { return b.centralStart + 50; },
+        TruncatedCase{"inside the second local header",
+                      [](const test::BuiltZip& b) { return b.localOffsets[1] + 10; },
+                      {opened(0)},
+                      [](const test::BuiltZip& b, std::uint64_t) { return b.localOffsets[1]; }},
+        TruncatedCase{
+            "inside the stored member",
+            [](const test::BuiltZip& b) { return b.dataOffsets[1] + 1000; },
+            {opened(0), {1, "", xmSong().substr(0, 1000)}, refused(1, "damaged: cut short by the end of the file")},
+            [](const test::BuiltZip&, std::uint64_t cut) { return cut; }},
+        TruncatedCase{"inside the central directory",
+                      [](const test::BuiltZip& b) { return b.centralStart + 50; },
                       {opened(0), opened(1), opened(2)},
                       [](const test::BuiltZip& b, std::uint64_t) { return b.centralStart; }},
-        TruncatedCase{"inside the end record", [](const test::BuiltZip& b) { return b.bytes.size() - 5; },
+        TruncatedCase{"inside the end record",
+                      [](const test::BuiltZip& b) { return b.bytes.size() - 5; },
                       {opened(0), opened(1), opened(2)},
                       [](const test::BuiltZip& b, std::uint64_t) { return b.bytes.size() - 22; }}),
     [](const testing::TestParamInfo<TruncatedCase>& info) { return test::caseName(info.param.description); });
@@ -432,7 +416,8 @@ TEST_P(ZipFalseSignatureTest, GivesNothingAndReadsLittle) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZipFalseSignatureTest,
     testing::Values(FalseCase{"signature alone", "PK\x03\x04"},
-                    FalseCase{"header cut by the end of the file", localHeader(20, 0, 8, 10, 10, "a").substr(0, 25), true},
+                    FalseCase{"header cut by the end of the file", localHeader(20, 0, 8, 10, 10, "a").substr(0, 25),
+                              true},
                     FalseCase{"version from no zip writer", localHeader(0xc814, 0, 8, 100, 300, "song.it")},
                     FalseCase{"unknown method", localHeader(20, 0, 7, 100, 300, "song.it")},
                     FalseCase{"reserved flag bits", localHeader(20, 0x8000, 8, 100, 300, "song.it")},
@@ -476,9 +461,7 @@ std::vector<LimitCase> limitCases() {
     const ZipMember bomb = deflated("zeros.bin", zeros);
     return {
         {"a member that claims a huge size is refused unread",
-         {{with(it, [](ZipMember& m) { m.statedUnpacked = 0xF0000000; }), stored("theme.s3m", s3mSong())},
-          true,
-          false},
+         {{with(it, [](ZipMember& m) { m.statedUnpacked = 0xF0000000; }), stored("theme.s3m", s3mSong())}, true, false},
          {refused(0, kOverTheLimit), opened(1)},
          {.budget = 1 << 20},
          false,
@@ -499,10 +482,7 @@ std::vector<LimitCase> limitCases() {
          {refused(0, kOverTheLimit)},
          {.budget = 3000},
          true},
-        {"the run stops while a member unpacks",
-         {{bomb, it}},
-         {},
-         {.stopAfterAsks = 1}},
+        {"the run stops while a member unpacks", {{bomb, it}}, {}, {.stopAfterAsks = 1}},
     };
 }
 

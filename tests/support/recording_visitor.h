@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_reader.h"
 #include "engine/archive_search.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/memory_file.h"
 
 namespace zendrow::test {
 
@@ -45,7 +47,8 @@ public:
         std::uint64_t done = 0;
         while (done < size) {
             const std::int64_t n = bytes.readAt(
-                done, {reinterpret_cast<std::uint8_t*>(event.bytes.data()) + done, static_cast<std::size_t>(size - done)},
+                done,
+                {reinterpret_cast<std::uint8_t*>(event.bytes.data()) + done, static_cast<std::size_t>(size - done)},
                 error);
             if (n <= 0) {
                 sizeMismatch = true;
@@ -69,5 +72,46 @@ public:
         return !stopAfterAsks || asks < *stopAfterAsks;
     }
 };
+
+struct ReaderOptions {
+    std::vector<std::string> passwords{};
+    std::uint64_t budget = std::uint64_t{1} << 30;
+    std::size_t peek = SIZE_MAX; ///< how much of the file from start the search has in memory
+    std::optional<std::size_t> stopAfterMembers{};
+    std::optional<std::size_t> stopAfterAsks{};
+};
+
+/// What one call of a reader did.
+struct ReaderRun {
+    std::optional<std::uint64_t> end;
+    std::vector<VisitEvent> events;
+    std::uint64_t bytesRead = 0;
+    bool readPastEnd = false;
+    bool sizeMismatch = false;
+    std::uint64_t budgetLeft = 0;
+    bool budgetSpent = false;
+};
+
+/// Calls a reader of archives found at any offset on file, at start, as the whole-file search does.
+template <typename Reader>
+ReaderRun runReader(Reader reader, const Bytes& file, std::uint64_t start, const ReaderOptions& options = {}) {
+    MemoryFile input(file);
+    UnpackBudget budget(options.budget);
+    RecordingVisitor visitor;
+    visitor.stopAfterMembers = options.stopAfterMembers;
+    visitor.stopAfterAsks = options.stopAfterAsks;
+    archive::ReaderContext context{input, file.size(), budget, visitor, options.passwords};
+    const std::size_t peekSize = std::min<std::size_t>(options.peek, file.size() - start);
+    const std::span<const std::uint8_t> peek(reinterpret_cast<const std::uint8_t*>(file.data()) + start, peekSize);
+    ReaderRun run;
+    run.end = reader(context, start, peek);
+    run.events = std::move(visitor.events);
+    run.bytesRead = input.bytesRead;
+    run.readPastEnd = input.readPastEnd;
+    run.sizeMismatch = visitor.sizeMismatch;
+    run.budgetLeft = budget.left();
+    run.budgetSpent = budget.spent();
+    return run;
+}
 
 } // namespace zendrow::test

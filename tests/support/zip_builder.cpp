@@ -221,9 +221,9 @@ BuiltZip ZipBuilder::build() const {
 
 Bytes buildGzip(const GzipMember& member) {
     Bytes out = "\x1f\x8b\x08";
-    const std::uint8_t flags = static_cast<std::uint8_t>(member.flags | (member.headerCrc ? 0x02 : 0) |
-                                                         (member.extra ? 0x04 : 0) | (member.name ? 0x08 : 0) |
-                                                         (member.comment ? 0x10 : 0));
+    const std::uint8_t flags =
+        static_cast<std::uint8_t>(member.flags | (member.headerCrc ? 0x02 : 0) | (member.extra ? 0x04 : 0) |
+                                  (member.name ? 0x08 : 0) | (member.comment ? 0x10 : 0));
     out.push_back(static_cast<char>(flags));
     put32(out, 0x5f000000); // modification time
     out.push_back('\x02');  // best compression

@@ -20,10 +20,10 @@ std::uint32_t crc32Of(const Bytes& data);
 struct ZipMember {
     std::string name{};
     Bytes data{};
-    std::uint16_t method = 8;  ///< 0 stores, 8 deflates; any other number stores data as the packed bytes
-    std::string password{};    ///< traditional PKWARE encryption with this password when not empty
-    bool zip64 = false;        ///< 0xFFFFFFFF in the 32-bit sizes (and offset), the values in zip64 fields
-    bool descriptor = false;   ///< bit 3: zeros in the local header, a data descriptor after the data
+    std::uint16_t method = 8;        ///< 0 stores, 8 deflates; any other number stores data as the packed bytes
+    std::string password{};          ///< traditional PKWARE encryption with this password when not empty
+    bool zip64 = false;              ///< 0xFFFFFFFF in the 32-bit sizes (and offset), the values in zip64 fields
+    bool descriptor = false;         ///< bit 3: zeros in the local header, a data descriptor after the data
     bool descriptorSignature = true; ///< the descriptor starts with "PK\7\8"
     bool utf8 = false;               ///< bit 11: the name is UTF-8
     std::uint16_t extraFlags = 0;    ///< or'ed into the flags (bit 0 for an AES member, ...)
