@@ -318,7 +318,7 @@ private:
             extentKnown = false;
         }
         std::uint64_t after = extentKnown ? afterData(data, packed) : data;
-        if (extentKnown && (header.flags & kDescriptorFlag) && data + packed <= m_context.size) {
+        if (extentKnown && (header.flags & kDescriptorFlag) && packed <= m_context.size - data) {
             std::uint32_t described = 0;
             after = skipDescriptor(data + packed, packed, unpacked, described);
             if (!crc && after > data + packed)
@@ -374,6 +374,9 @@ private:
                 unpacked = bytes->size();
             }
         };
+        auto cutByTheEnd = [&] {
+            return result.status == UnpackStatus::Cut && (limit > m_context.size - data || !extentKnown);
+        };
         auto fits = [&] {
             return result.status == UnpackStatus::Whole && crc && *crc == result.crc && bytes->size() == unpacked;
         };
@@ -399,7 +402,9 @@ private:
                 unpack([&keys](std::span<std::uint8_t> piece) { keys.decrypt(piece); });
                 if (result.status == UnpackStatus::Stopped)
                     return Next::Quit;
-                if (result.status == UnpackStatus::OverLimit || fits()) {
+                // Cut by the end of the file, a member cannot tell its password by its CRC: the check
+                // byte has to do.
+                if (result.status == UnpackStatus::OverLimit || cutByTheEnd() || fits()) {
                     opened = true;
                     break;
                 }
@@ -420,8 +425,7 @@ private:
             return refuse("not unpacked: " + bytes->error());
         case UnpackStatus::BadData:
         case UnpackStatus::Cut: {
-            const bool fileEnded = data + limit > m_context.size || !extentKnown;
-            const bool cut = result.status == UnpackStatus::Cut && fileEnded;
+            const bool cut = cutByTheEnd();
             if (bytes->size() > 0 && !m_context.visitor.member(place, *bytes, bytes->size()))
                 return Next::Quit;
             m_context.visitor.notOpened(place, cut ? "damaged: cut short by the end of the file"
