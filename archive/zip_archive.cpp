@@ -122,7 +122,7 @@ public:
     }
     void decrypt(std::span<std::uint8_t> bytes) {
         for (std::uint8_t& b : bytes) {
-            const auto t = static_cast<std::uint16_t>(m_keys[2] | 2);
+            const std::uint32_t t = (m_keys[2] | 2) & 0xffff;
             b ^= static_cast<std::uint8_t>((t * (t ^ 1)) >> 8);
             update(b);
         }

@@ -343,11 +343,6 @@ TEST_P(ZipTruncatedTest, SearchesWhatCameWholeAndReportsTheCut) {
     EXPECT_EQ(got.end, c.end(built, cut));
 }
 
-/// The bytes of the member that come whole before the end of the file: stored ones as they are.
-Bytes storedPart(std::uint64_t cut, std::uint64_t dataStart, const Bytes& data) {
-    return data.substr(0, static_cast<std::size_t>(cut - dataStart));
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZipTruncatedTest,
     testing::Values(
