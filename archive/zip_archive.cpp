@@ -503,7 +503,8 @@ private:
             const std::size_t extraLength = get16(fixed.data() + 30);
             const std::size_t commentLength = get16(fixed.data() + 32);
             std::vector<std::uint8_t> variable(nameLength + extraLength);
-            if (!readExactly(m_context, at + kCentralSize, variable))
+            const std::uint64_t next = at + kCentralSize + variable.size() + commentLength;
+            if (next > limit || !readExactly(m_context, at + kCentralSize, variable))
                 break;
             CentralEntry entry;
             entry.crc = get32(fixed.data() + 16);
@@ -516,7 +517,7 @@ private:
             entry.local = origin + offset;
             entry.name.assign(variable.begin(), variable.begin() + static_cast<std::ptrdiff_t>(nameLength));
             entries.push_back(std::move(entry));
-            at += kCentralSize + variable.size() + commentLength;
+            at = next;
         }
         return at;
     }
@@ -610,7 +611,7 @@ private:
             return readExactly(m_context, p, std::span(record).first(4)) ? get32(record.data()) : 0u;
         };
         if (signatureAt(pos) == kDigitalSignature && readExactly(m_context, pos, std::span(record).first(6)))
-            pos += 6 + get16(record.data() + 4);
+            pos = std::min(pos + 6 + get16(record.data() + 4), m_context.size);
         if (signatureAt(pos) == kEnd64Signature && readExactly(m_context, pos, std::span(record).first(12))) {
             const std::uint64_t length = get64(record.data() + 4);
             if (length > m_context.size - pos - 12)

@@ -302,6 +302,17 @@ std::vector<ZipCase> zipCases() {
          {},
          EndAt::DirectoryStart,
          [](test::BuiltZip& built) { built.bytes[built.centralStart + 46] ^= 0x20; }},
+        {"a central entry's comment that runs past the end of the file",
+         {{it, s3m}},
+         {opened(0), opened(1)},
+         0,
+         0,
+         {},
+         EndAt::DirectoryStart,
+         [](test::BuiltZip& built) {
+             const std::size_t last = built.bytes.rfind("PK\x01\x02"s);
+             built.bytes.replace(last + 32, 2, "\xff\xff"s);
+         }},
         {"the run stops after the first member", {{it, s3m, mod}}, {opened(0)}, 0, 0, {}, EndAt::DataOfFirst, {}, 1},
     };
 }
