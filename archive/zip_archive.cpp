@@ -204,6 +204,31 @@ void applyZip64(std::span<const std::uint8_t> extra, std::uint64_t& unpacked, st
     }
 }
 
+/// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF):
+/// a name flagged as UTF-8 that is not is read as code page 437 like the others.
+bool isUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        const std::size_t length = c < 0x80                 ? 1
+                                   : c >= 0xC2 && c <= 0xDF ? 2
+                                   : c >= 0xE0 && c <= 0xEF ? 3
+                                   : c >= 0xF0 && c <= 0xF4 ? 4
+                                                            : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<std::uint8_t>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        const auto second = static_cast<std::uint8_t>(length > 1 ? text[i + 1] : 0);
+        if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
+            (c == 0xF4 && second > 0x8F))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 /// Whether the 30 fixed bytes of a local header can be one that a zip writer made.
 bool plausibleFixed(const std::uint8_t* fixed) {
     const std::uint16_t version = get16(fixed + 4);
@@ -287,7 +312,7 @@ private:
     }
 
     std::string utf8Name(const LocalHeader& header) const {
-        if (header.flags & kUtf8Flag)
+        if ((header.flags & kUtf8Flag) && isUtf8(header.name))
             return header.name;
         return titleToUtf8(header.name, ModuleKind::IT); // code page 437, as DOS and Windows wrote them
     }
@@ -518,6 +543,8 @@ private:
             entry.name.assign(variable.begin(), variable.begin() + static_cast<std::ptrdiff_t>(nameLength));
             entries.push_back(std::move(entry));
             at = next;
+            if (!askNowAndThen(kCentralSize + variable.size()))
+                break;
         }
         return at;
     }

@@ -234,6 +234,13 @@ std::vector<ZipCase> zipCases() {
                     m.utf8 = true;
                 })}},
          {opened(0)}},
+        {"UTF-8 flag on a name that is no UTF-8: code page 437",
+         {{with(it,
+                [](ZipMember& m) {
+                    m.name = "\x80\xe9t\xe9.it";
+                    m.utf8 = true;
+                })}},
+         {{0, "", std::nullopt, "\xc3\x87\xce\x98t\xce\x98.it"}}},
         {"code page 437 name",
          {{with(it,
                 [](ZipMember& m) {
