@@ -139,7 +139,7 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
         stream.avail_in = static_cast<uInt>(packed.size());
         const std::uint64_t pieceStart = read;
         read += packed.size();
-        do {
+        for (;;) {
             stream.next_out = output.data();
             stream.avail_out = static_cast<uInt>(output.size());
             // Z_BLOCK stops at block ends, so that a stream can tell whether a whole block decoded.
@@ -164,7 +164,13 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
             }
             if (status == Z_BUF_ERROR)
                 break; // no progress without more input
-        } while (true);
+        }
+        if (stream.avail_in > 0) {
+            // zlib stops short of its input only when its output is full, which it never is here:
+            // should it, the bytes left over would be lost, so the stream is taken as broken.
+            result.status = UnpackStatus::BadData;
+            return result;
+        }
         if (!meter.add(packed.size())) {
             result.status = UnpackStatus::Stopped;
             return result;

@@ -1,9 +1,13 @@
 // A zip is opened from a local file header ("PK\3\4") when that header is plausible: a known
 // version, compression method and flags, a name of 1 or more bytes without control characters,
 // sizes that fit the method (stored: packed = unpacked; deflate: no more than a few bytes over),
-// and data that starts inside the file. From there the members are walked header by header, and
-// the central directory and end records right after the last member are taken as the zip's own
-// when every entry matches its local header. A member that cannot be searched is reported.
+// and data that starts inside the file. From there the members are walked header by header.
+// A member whose header leaves its sizes to a data descriptor (bit 3) takes them from the central
+// directory that the end record in the file's last KiB leads to, when that directory's first
+// entry is this zip's first header; without one, a deflated member is inflated to its stream's
+// end, and any other such member ends the walk. The central directory and end records right after
+// the last member are the zip's own when every entry matches its local header. A member that
+// cannot be searched is reported.
 
 #include "archive/zip_archive.h"
 
