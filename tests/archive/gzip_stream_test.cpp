@@ -11,7 +11,6 @@ namespace {
 
 using namespace std::string_literals;
 using test::Bytes;
-using test::GzipMember;
 
 const Bytes& xmSong() {
     static const Bytes bytes =
