@@ -1,0 +1,181 @@
+#include "archive/inflater.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <zlib.h>
+
+namespace zendrow::archive {
+
+namespace {
+
+constexpr std::size_t kPiece = std::size_t{64} << 10;
+constexpr std::uint64_t kAskEvery = std::uint64_t{1} << 20;
+
+/// Counts the work done and asks the visitor now and then whether the run goes on.
+class WorkMeter {
+public:
+    explicit WorkMeter(MemberVisitor& visitor) : m_visitor(visitor) {}
+    bool add(std::uint64_t bytes) {
+        m_work += bytes;
+        if (m_work < kAskEvery)
+            return true;
+        m_work = 0;
+        return m_visitor.keepGoing();
+    }
+
+private:
+    MemberVisitor& m_visitor;
+    std::uint64_t m_work = 0;
+};
+
+/// Reads up to buffer.size() bytes, fewer only at the end of context.size; -1 on a read error.
+std::int64_t readSome(ReaderContext& context, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+    if (offset >= context.size)
+        return 0;
+    buffer = buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), context.size - offset)));
+    std::size_t done = 0;
+    std::string error;
+    while (done < buffer.size()) {
+        const std::int64_t n = context.bytes.readAt(offset + done, buffer.subspan(done), error);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+/// Appends to out and keeps the CRC; the status when out refuses the bytes.
+bool appendTo(MemberBytes& out, std::span<const std::uint8_t> bytes, UnpackResult& result) {
+    if (bytes.empty())
+        return true;
+    if (!out.append(bytes)) {
+        result.status = out.overLimit() ? UnpackStatus::OverLimit : UnpackStatus::WriteFailed;
+        return false;
+    }
+    result.crc = crc32Of(result.crc, bytes);
+    return true;
+}
+
+} // namespace
+
+std::uint32_t crc32Of(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
+    // zlib takes lengths as uInt: feed it in pieces that fit.
+    while (!bytes.empty()) {
+        const std::size_t n = std::min<std::size_t>(bytes.size(), std::size_t{1} << 30);
+        crc = static_cast<std::uint32_t>(::crc32(crc, bytes.data(), static_cast<uInt>(n)));
+        bytes = bytes.subspan(n);
+    }
+    return crc;
+}
+
+bool readExactly(ReaderContext& context, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+    if (offset > context.size || buffer.size() > context.size - offset)
+        return false;
+    return readSome(context, offset, buffer) == static_cast<std::int64_t>(buffer.size());
+}
+
+UnpackResult copyStored(ReaderContext& context, std::uint64_t from, std::uint64_t length, MemberBytes& out,
+                        const PackedFilter& filter) {
+    UnpackResult result;
+    WorkMeter meter(context.visitor);
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, length)));
+    while (result.packed < length) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), length - result.packed));
+        const std::int64_t n = readSome(context, from + result.packed, std::span(piece).first(want));
+        if (n <= 0) {
+            result.status = UnpackStatus::Cut;
+            return result;
+        }
+        const auto bytes = std::span(piece).first(static_cast<std::size_t>(n));
+        if (filter)
+            filter(bytes);
+        if (!appendTo(out, bytes, result))
+            return result;
+        result.packed += bytes.size();
+        if (!meter.add(bytes.size())) {
+            result.status = UnpackStatus::Stopped;
+            return result;
+        }
+    }
+    return result;
+}
+
+UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_t limit, MemberBytes& out,
+                        const PackedFilter& filter) {
+    UnpackResult result;
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        result.status = UnpackStatus::WriteFailed;
+        return result;
+    }
+    struct End {
+        z_stream& stream;
+        ~End() { inflateEnd(&stream); }
+    } end{stream};
+
+    WorkMeter meter(context.visitor);
+    std::vector<std::uint8_t> input(kPiece);
+    std::vector<std::uint8_t> output(kPiece);
+    std::uint64_t read = 0;
+    for (;;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, limit - read));
+        const std::int64_t n = want ? readSome(context, from + read, std::span(input).first(want)) : 0;
+        if (n <= 0) {
+            result.status = UnpackStatus::Cut;
+            return result;
+        }
+        const auto packed = std::span(input).first(static_cast<std::size_t>(n));
+        // The packed bytes cost budget too: a stream that unpacks to nothing still takes time.
+        if (!context.budget.take(packed.size())) {
+            result.status = UnpackStatus::OverLimit;
+            return result;
+        }
+        if (filter)
+            filter(packed);
+        stream.next_in = packed.data();
+        stream.avail_in = static_cast<uInt>(packed.size());
+        const std::uint64_t pieceStart = read;
+        read += packed.size();
+        for (;;) {
+            stream.next_out = output.data();
+            stream.avail_out = static_cast<uInt>(output.size());
+            // Z_BLOCK stops at block ends, so that a stream can tell whether a whole block decoded.
+            const int status = inflate(&stream, Z_BLOCK);
+            if (stream.data_type & 128)
+                result.blockDone = result.blockDone || stream.total_out > 0 || status == Z_STREAM_END;
+            const std::size_t produced = output.size() - stream.avail_out;
+            if (!appendTo(out, std::span(output).first(produced), result))
+                return result;
+            if (status == Z_STREAM_END) {
+                result.packed = pieceStart + (packed.size() - stream.avail_in);
+                result.blockDone = true;
+                return result;
+            }
+            if (status != Z_OK && status != Z_BUF_ERROR) {
+                result.status = UnpackStatus::BadData;
+                return result;
+            }
+            if (!meter.add(produced)) {
+                result.status = UnpackStatus::Stopped;
+                return result;
+            }
+            if (status == Z_BUF_ERROR)
+                break; // no progress without more input
+        }
+        if (stream.avail_in > 0) {
+            // zlib stops short of its input only when its output is full, which it never is here:
+            // should it, the bytes left over would be lost, so the stream is taken as broken.
+            result.status = UnpackStatus::BadData;
+            return result;
+        }
+        if (!meter.add(packed.size())) {
+            result.status = UnpackStatus::Stopped;
+            return result;
+        }
+    }
+}
+
+} // namespace zendrow::archive
