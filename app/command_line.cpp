@@ -115,7 +115,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--password", options.passwords,
                    "With --scan: a password to open encrypted zip members and Allegro packfiles with (repeatable)")
         ->check(kNotEmpty)
-        ->expected(1)
+        ->allow_extra_args(false) // one value each time, so that the paths after it stay paths
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--max-unpacked", options.maxUnpacked,
                    "With --scan: the most bytes unpacked from the archives of one file (default: 64 times its size, "

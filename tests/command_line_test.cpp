@@ -18,10 +18,12 @@
 #include "engine/file_system.h"
 #include "engine/output_naming.h"
 #include "engine/utf8_path.h"
+#include "tests/support/allegro_builder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/platform.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zip_builder.h"
 
 namespace zendrow {
 namespace {
@@ -294,6 +296,44 @@ TEST_F(CommandLineTest, ScanPrintsEachModuleWithItsPlace) {
                                     "\n"));
 }
 
+// The whole-file search opens the archives it meets: each module's line says where it sat, a
+// member that cannot be opened has a line of its own and counts in the summary without failing
+// the run, and passwords open what they fit, the paths after them staying paths.
+TEST_F(CommandLineTest, ScanOpensArchivesAndSaysWhereEachModuleSat) {
+    const Bytes it = test::buildIt({.title = "Song One"});
+    const Bytes xm = test::buildXm({.title = "Hidden"});
+    const Bytes datafile = test::allegroPackfile({{.name = "SONG1", .data = it}}, true);
+    test::ZipBuilder zip;
+    zip.members = {{.name = "packs/all.dat", .data = datafile}, {.name = "secret.xm", .data = xm, .password = "pw"}};
+    const test::BuiltZip built = zip.build();
+    writeFile(in("music.dat"), test::junk(1000) + built.bytes + test::junk(50));
+
+    const Outcome r = run({"--scan", "--dest", m_dir / "out", in("music.dat")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "converted  " + in("music.dat") +
+                         " > packs/all.dat (zip, deflate) > SONG1 (allegro, lzss) @0x0 (" + std::to_string(it.size()) +
+                         " bytes) -> " + out("Song One.it") + "\nnot opened " + in("music.dat") +
+                         " > secret.xm (zip, deflate): encrypted\n" +
+                         "1 file(s) converted succesfully,\n0 file(s) skipped.\n1 archive member(s) not opened.\n");
+    EXPECT_EQ(readFile(out("Song One.it")), it);
+
+    const Outcome listed = run({"--scan", "--list", "--json", "--names", "source", "--dest", m_dir / "out",
+                                "--password", "pw", in("music.dat"), in("c.vnr")});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              R"({"source":")" + json(in("music.dat")) +
+                  R"(","inside":[{"kind":"zip","name":"packs/all.dat","offset":)" +
+                  std::to_string(1000 + built.dataOffsets[0]) + R"(},{"kind":"allegro","name":"SONG1","offset":)" +
+                  std::to_string(8 + 4 + 4 + 4 + 5 + 4 + 4 + 4) + R"(}],"kind":"it","offset":0,"length":)" +
+                  std::to_string(it.size()) + R"(,"title":"Song One","output":")" + json(out("SONG1.it")) +
+                  R"(","status":"found"})" + "\n" + R"({"source":")" + json(in("music.dat")) +
+                  R"(","inside":[{"kind":"zip","name":"secret.xm","offset":)" +
+                  std::to_string(1000 + built.dataOffsets[1]) + R"(}],"kind":"xm","offset":0,"length":)" +
+                  std::to_string(xm.size()) + R"(,"title":"Hidden","output":")" + json(out("secret.xm")) +
+                  R"(","status":"found"})" + "\n" + R"({"source":")" + json(in("c.vnr")) + R"(","status":"skipped"})" +
+                  "\n" + R"({"totals":{"converted":0,"found":2,"skipped":1,"failed":0,"truncated":0}})" + "\n");
+}
+
 // Which files a folder gives: one level with the .vnr mask by default; --scan takes every file
 // unless --mask is given; --recursive goes down to any depth, each folder's files at its place.
 TEST_F(CommandLineTest, FolderGivesFilesByMaskAndDepth) {
@@ -316,8 +356,11 @@ TEST_F(CommandLineTest, FolderGivesFilesByMaskAndDepth) {
         {"scan: every file", {"--scan"}, {joinPath(tree, "top.dat"), joinPath(tree, "top.vnr")}},
         {"scan to any depth",
          {"--scan", "--recursive"},
-         {joinPath(sub, "inner.bin"), joinPath(sub, "inner.vnr"), joinPath(tree, "top.dat"), joinPath(tree, "top.vnr")}},
-        {"scan with a mask", {"--scan", "-r", "--mask", "*.VNR"}, {joinPath(sub, "inner.vnr"), joinPath(tree, "top.vnr")}},
+         {joinPath(sub, "inner.bin"), joinPath(sub, "inner.vnr"), joinPath(tree, "top.dat"),
+          joinPath(tree, "top.vnr")}},
+        {"scan with a mask",
+         {"--scan", "-r", "--mask", "*.VNR"},
+         {joinPath(sub, "inner.vnr"), joinPath(tree, "top.vnr")}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"--list", "--json", "--dest", m_dir / "out"};
