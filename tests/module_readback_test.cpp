@@ -2,14 +2,21 @@
 // exactly as an output would hold it, loads in libopenmpt with the kind and title expected.
 #include "engine/module_scanner.h"
 
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.hpp>
 
+#include "archive/archive_layer.h"
+#include "engine/conversion_run.h"
+#include "tests/support/allegro_builder.h"
+#include "tests/support/fake_run_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_builder.h"
 
 namespace zendrow {
 namespace {
@@ -137,6 +144,63 @@ std::vector<ReadBackCase> readBackCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ModuleScannerReadBackTest, testing::ValuesIn(readBackCases()),
+                         [](const testing::TestParamInfo<ReadBackCase>& info) {
+                             return std::to_string(info.index) + "_" + test::caseName(info.param.description);
+                         });
+
+// The same modules deep in archives, as games pack them: in a zip member, in an LZSS-packed
+// Allegro datafile, in a zip member, in a gzip stream glued into junk. The whole-file search finds
+// each three archives deep, and what it writes loads in libopenmpt with the kind and title expected.
+class ArchiveReadBackTest : public testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(ArchiveReadBackTest, EveryModuleFoundInsideLoadsInLibopenmpt) {
+    const ReadBackCase& c = GetParam();
+    test::ZipBuilder inner;
+    inner.members = {{.name = "music/song.bin", .data = test::junk(37, 4) + c.module + test::junk(11, 5)}};
+    const Bytes datafile = test::allegroPackfile({{.name = "MUSIC", .data = inner.build().bytes}}, true);
+    test::ZipBuilder outer;
+    outer.members = {{.name = "level.dat", .data = datafile, .method = 0}};
+    const Bytes file =
+        test::junk(501, 6) + test::buildGzip({.data = test::junk(3, 7) + outer.build().bytes}) + test::junk(99, 8);
+
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "dest");
+    test::writeFile(dir / "game.dat", file);
+    test::FakeRun frontEnd;
+    frontEnd.listFolder = dir.str();
+    frontEnd.items = {"game.dat"};
+    frontEnd.selected = {true};
+    frontEnd.current.search = SearchMode::WholeFile;
+    frontEnd.current.destination = dir / "dest";
+    frontEnd.current.archives = std::make_shared<archive::ArchiveLayer>();
+    // The fixtures' samples are runs that pack a hundredfold and more, past the default budget of
+    // so small a file (64 times its size, counted at every level).
+    frontEnd.current.maxUnpacked = std::uint64_t{64} << 20;
+    DiskFileSystem disk;
+    frontEnd.run(disk);
+    ASSERT_EQ(frontEnd.results.size(), 1u);
+    const FileResult& result = frontEnd.results[0];
+    for (const NotOpenedMember& member : result.notOpened)
+        ADD_FAILURE() << "not opened: " << member.reason << " (" << member.inside.size() << " deep)";
+    ASSERT_EQ(result.modules.size(), 1u);
+    const ModuleResult& module = result.modules[0];
+    ASSERT_EQ(module.inside.size(), 4u);
+    EXPECT_EQ(module.inside[3].name, "music/song.bin");
+    EXPECT_EQ(module.offset, 37u);
+    EXPECT_EQ(module.length, c.module.size());
+    const Bytes written = test::readFile(module.outputPath);
+    EXPECT_EQ(written, c.module);
+    std::ostringstream log;
+    try {
+        openmpt::module player(std::vector<std::uint8_t>(written.begin(), written.end()), log);
+        EXPECT_EQ(player.get_metadata("type"), c.type) << log.str();
+        EXPECT_EQ(player.get_metadata("title"), c.title) << log.str();
+    } catch (const openmpt::exception& e) {
+        ADD_FAILURE() << "libopenmpt refused the module: " << e.what() << "\n" << log.str();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ArchiveReadBackTest, testing::ValuesIn(readBackCases()),
                          [](const testing::TestParamInfo<ReadBackCase>& info) {
                              return std::to_string(info.index) + "_" + test::caseName(info.param.description);
                          });
