@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/allegro_builder.h"
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/zip_builder.h"
 
 using namespace zendrow::test;
 namespace fs = std::filesystem;
@@ -147,6 +149,39 @@ int main(int argc, char** argv) {
     // Files made of candidates that work the checks hard, small enough for the fuzzers.
     for (const CraftedInput& input : craftedInputs())
         write("fuzz_scan", std::string("crafted_") + input.name, input.make(std::size_t{48} << 10));
+
+    // Archives: each kind the archive layer opens, holding the modules above, nested, encrypted
+    // with one of the fuzzer's passwords, damaged, and small bombs.
+    ZipBuilder zip;
+    zip.members = {{.name = "music/seed.it", .data = it},
+                   {.name = "stored.xm", .data = xm, .method = 0},
+                   {.name = "secret.mod", .data = mod, .password = "secret"},
+                   {.name = "late.s3m", .data = s3m, .descriptor = true}};
+    ZipBuilder zip64;
+    zip64.members = {{.name = "big.it", .data = it, .zip64 = true}};
+    zip64.zip64End = true;
+    ZipBuilder bomb;
+    bomb.members = {{.name = "zeros", .data = Bytes(std::size_t{1} << 20, '\0')}};
+    const Bytes packfile =
+        allegroPackfile({{.name = "SONG1", .data = it, .packed = true},
+                         {.type = "FILE", .name = "LEVELS", .children = {{.name = "L1", .data = xm}}}},
+                        false);
+    ZipBuilder nested;
+    nested.members = {
+        {.name = "level.dat", .data = allegroPackfile({{.name = "ZIP", .data = zip.build().bytes}}, true)}};
+    const Seed archives[] = {
+        {"zip", zip.build().bytes},
+        {"zip64", zip64.build().bytes},
+        {"zip_glued", junk(33) + zip.build().bytes + junk(5)},
+        {"zip_zero_bomb", bomb.build().bytes},
+        {"gzip_named", buildGzip({.data = junk(9) + mod, .name = "song.mod"})},
+        {"allegro_plain", packfile},
+        {"allegro_packed", junk(3) + allegroPackfile({{.name = "SONG", .data = s3m}}, true)},
+        {"allegro_encrypted", allegroEncrypted(packfile, "secret")},
+        {"nested", nested.build().bytes},
+    };
+    for (const Seed& seed : archives)
+        write("fuzz_archive", seed.name, seed.bytes);
     std::printf("%d seeds written to %s\n", written, corpus.string().c_str());
     return 0;
 }
