@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/archive_layer.h"
 #include "engine/conversion_run.h"
 #include "tests/support/fake_run_host.h"
 #include "tests/support/faulty_file_system.h"
@@ -14,6 +15,7 @@
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zip_builder.h"
 
 namespace zendrow {
 namespace {
@@ -223,6 +225,72 @@ TEST(ArchiveSearchTest, SeveralJobsReportWhatOneJobReports) {
         files.push_back({"f" + std::to_string(i) + ".dat", i % 2 ? gameData() : test::junk(500 + i)});
     const std::string one = searchFiles(files, NamingRule::Original, 1).transcript;
     EXPECT_EQ(searchFiles(files, NamingRule::Original, 3).transcript, one);
+}
+
+// Bombs cost a bounded amount and never stop the search of the rest of the file: a module after
+// each is still found, and the member that went past a limit is reported.
+TEST(ArchiveSearchTest, BombsAreStoppedAndTheRestOfTheFileIsSearched) {
+    const Bytes after = test::buildXm({.title = "After"});
+    const auto zipOf = [](test::ZipMember member) {
+        test::ZipBuilder zip;
+        zip.members = {std::move(member)};
+        return zip.build().bytes;
+    };
+    // Zips in zips, each holding the one before: deeper than allowed, as a zip that holds itself is.
+    const auto nest = [&](std::size_t depth) {
+        Bytes bytes = test::buildIt({.title = "Core"});
+        for (std::size_t level = 0; level < depth; ++level)
+            bytes = zipOf({.name = "level" + std::to_string(level) + ".zip", .data = bytes});
+        return bytes;
+    };
+    const struct {
+        const char* description;
+        Bytes archive;
+        std::size_t modulesInside;
+        const char* reason; ///< of the one member not opened, or none
+    } cases[] = {
+        {"a member that claims petabytes",
+         zipOf({.name = "huge.it",
+                .data = test::buildIt({.title = "Huge"}),
+                .zip64 = true,
+                .statedUnpacked = std::uint64_t{1} << 52}),
+         0, kOverTheLimit},
+        {"zeros that expand past the limit", zipOf({.name = "zeros.bin", .data = Bytes(std::size_t{8} << 20, '\0')}), 0,
+         kOverTheLimit},
+        {"zips four deep", nest(4), 1, nullptr},
+        {"zips seven deep, as a zip that holds itself", nest(7), 0, kNestedTooDeep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        test::TempDir dir;
+        fs::create_directory(dir.path() / "dest");
+        test::writeFile(dir / "bomb.dat", test::junk(100) + c.archive + test::junk(7) + after);
+        test::FakeRun frontEnd;
+        frontEnd.listFolder = dir.str();
+        frontEnd.items = {"bomb.dat"};
+        frontEnd.selected = {true};
+        frontEnd.current.search = SearchMode::WholeFile;
+        frontEnd.current.destination = dir / "dest";
+        frontEnd.current.listOnly = true;
+        frontEnd.current.archives = std::make_shared<archive::ArchiveLayer>();
+        frontEnd.current.maxUnpacked = std::uint64_t{4} << 20;
+        DiskFileSystem disk;
+        const RunReport report = frontEnd.run(disk);
+        ASSERT_EQ(frontEnd.results.size(), 1u);
+        const FileResult& result = frontEnd.results[0];
+        ASSERT_EQ(result.modules.size(), c.modulesInside + 1);
+        EXPECT_EQ(result.modules.back().kind, ModuleKind::XM);
+        EXPECT_TRUE(result.modules.back().inside.empty());
+        if (c.reason) {
+            ASSERT_EQ(result.notOpened.size(), 1u);
+            EXPECT_EQ(result.notOpened[0].reason, c.reason);
+            EXPECT_EQ(report.counts.notOpened, 1);
+        } else {
+            EXPECT_TRUE(result.notOpened.empty());
+            EXPECT_EQ(result.modules.front().inside.size(), kMaxArchiveDepth);
+        }
+        EXPECT_EQ(result.outcome, FileResult::Outcome::Converted);
+    }
 }
 
 } // namespace
