@@ -7,7 +7,9 @@
 #include <array>
 #include <cerrno>
 #include <cwchar>
+#ifndef _WIN32
 #include <locale.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -87,12 +89,16 @@ const std::vector<const Filter*>& builtInFilters() {
     return filters;
 }
 
-/// UTF-8 of a wide name (code points in wchar_t, as libarchive keeps names it read as UTF-16).
+/// UTF-8 of a wide name: code points in wchar_t, or UTF-16 where wchar_t is 16 bits wide.
 std::string utf8FromWide(const wchar_t* wide) {
     std::string text;
     for (; *wide != 0; ++wide) {
         auto c = static_cast<std::uint32_t>(*wide);
-        if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+        const auto next = static_cast<std::uint32_t>(wide[1]);
+        if (c >= 0xD800 && c < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+            ++wide;
+        } else if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
             c = 0xFFFD;
         if (c < 0x80) {
             text += static_cast<char>(c);
@@ -114,7 +120,7 @@ std::string utf8FromWide(const wchar_t* wide) {
 }
 
 /// The entry's stored name as UTF-8. libarchive converts names through the thread's locale, which
-/// only a UTF-8 one does without loss (see UTF8Names); failing that, the wide form it may hold, and
+/// only a UTF-8 one does without loss (see Utf8Names); failing that, the wide form it may hold, and
 /// last the stored bytes as they are (reports escape what is not UTF-8).
 std::string entryName(struct archive_entry* entry) {
     if (const char* utf8 = archive_entry_pathname_utf8(entry))
@@ -126,6 +132,7 @@ std::string entryName(struct archive_entry* entry) {
     return {};
 }
 
+#ifndef _WIN32
 /// libarchive takes the names of 7z, rar, cab, xar and iso9660 as Unicode and turns them into the
 /// thread's locale, which in a program that never set one is ASCII: every other character would
 /// become '?'. A UTF-8 locale on this thread while the archive is read keeps them.
@@ -149,6 +156,10 @@ private:
     locale_t m_utf8 = static_cast<locale_t>(0);
     locale_t m_caller = static_cast<locale_t>(0);
 };
+#else
+/// Windows keeps names as UTF-16, which entryName takes from their wide form.
+struct Utf8Names {};
+#endif
 
 /// One archive read through libarchive from context.bytes, from its first entry to its last.
 class LibarchiveReading {
@@ -270,8 +281,11 @@ bool LibarchiveReading::read() {
                 // Known but unreadable from its first header: told, and the bytes are left to the
                 // search as they are, since a weak bid (lha, lzma, a tar block) must not hide a file.
                 result = false;
-                if (recognised())
-                    tellFailure(m_place, entry, true);
+                if (recognised()) {
+                    ArchivePlace place = m_place;
+                    place.name = entryName(entry);
+                    tellFailure(place, entry, true);
+                }
             } else if (!(m_overBudget && m_toldOverLimit)) {
                 // Once a member was over the limit, the rest of the archive going unread for the same
                 // reason tells nothing more.
