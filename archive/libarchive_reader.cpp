@@ -343,7 +343,13 @@ bool LibarchiveReading::unpackEntry(struct archive_entry* entry) {
             tellFailure(place, entry, false);
             return false;
         }
-        if (!bytes.append(std::span(m_output.data(), static_cast<std::size_t>(got)))) {
+        // A member is as long as its entry says: libarchive 3.6's xar reader runs on past a member's
+        // end. The rest is still read, and dropped, so that check sums at the end are still checked.
+        std::size_t keep = static_cast<std::size_t>(got);
+        if (sizeKnown)
+            keep = static_cast<std::size_t>(
+                std::min<std::uint64_t>(keep, static_cast<std::uint64_t>(statedSize) - bytes.size()));
+        if (keep > 0 && !bytes.append(std::span(m_output.data(), keep))) {
             if (bytes.overLimit()) {
                 tellOverLimit(place);
                 return true;

@@ -244,6 +244,18 @@ const ReaderCase kReaderCases[] = {
      },
      true,
      {{"ar", "", "beat.mod", modBeat()}, {"ar", "", "tune.it", itTune()}}},
+    {"iso9660",
+     [] {
+         return written({archive_write_set_format_iso9660}, {{"tune.it", itTune()}});
+     },
+     true,
+     {{"iso9660", "", "tune.it", itTune()}}},
+    {"xar",
+     [] {
+         return written({archive_write_set_format_xar}, {{"beat.mod", modBeat()}, {"song.xm", xmSong()}});
+     },
+     true,
+     {{"xar", "", "beat.mod", modBeat()}, {"xar", "", "song.xm", xmSong()}}},
     {"tar.xz",
      [] {
          return written({archive_write_set_format_ustar, archive_write_add_filter_xz},
