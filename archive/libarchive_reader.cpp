@@ -29,14 +29,16 @@ constexpr int kMaxRetries = 64;
 struct Kind {
     int code;
     const char* name;
+    bool packs; ///< its members are packed: the bytes read are fed to a decompressor
 };
 
 /// The archive kinds opened, by libarchive's format family, with the names places show.
 constexpr std::array kFormats{
-    Kind{ARCHIVE_FORMAT_7ZIP, "7z"},   Kind{ARCHIVE_FORMAT_RAR, "rar"},         Kind{ARCHIVE_FORMAT_RAR_V5, "rar"},
-    Kind{ARCHIVE_FORMAT_CAB, "cab"},   Kind{ARCHIVE_FORMAT_LHA, "lha"},         Kind{ARCHIVE_FORMAT_TAR, "tar"},
-    Kind{ARCHIVE_FORMAT_CPIO, "cpio"}, Kind{ARCHIVE_FORMAT_ISO9660, "iso9660"}, Kind{ARCHIVE_FORMAT_AR, "ar"},
-    Kind{ARCHIVE_FORMAT_XAR, "xar"},
+    Kind{ARCHIVE_FORMAT_7ZIP, "7z", true},          Kind{ARCHIVE_FORMAT_RAR, "rar", true},
+    Kind{ARCHIVE_FORMAT_RAR_V5, "rar", true},       Kind{ARCHIVE_FORMAT_CAB, "cab", true},
+    Kind{ARCHIVE_FORMAT_LHA, "lha", true},          Kind{ARCHIVE_FORMAT_XAR, "xar", true},
+    Kind{ARCHIVE_FORMAT_TAR, "tar", false},         Kind{ARCHIVE_FORMAT_CPIO, "cpio", false},
+    Kind{ARCHIVE_FORMAT_ISO9660, "iso9660", false}, Kind{ARCHIVE_FORMAT_AR, "ar", false},
 };
 
 struct Filter {
@@ -59,10 +61,10 @@ constexpr std::array kFilters{
     Filter{ARCHIVE_FILTER_RPM, "rpm", archive_read_support_filter_rpm},
 };
 
-const char* formatName(int format) {
+const Kind* formatKind(int format) {
     for (const Kind& kind : kFormats)
         if (kind.code == (format & ARCHIVE_FORMAT_BASE_MASK))
-            return kind.name;
+            return &kind;
     return nullptr;
 }
 
@@ -181,8 +183,11 @@ public:
 
 private:
     bool open();
-    /// Whether the first header read made libarchive sure of a kind; sets m_place's kind and method.
+    /// Whether the first header read made libarchive sure of a kind; sets m_place's kind and method,
+    /// and m_packs.
     bool recognised();
+    /// From now on, takes the bytes read from the budget, beginning with those read to find the kind.
+    bool chargeReading();
     /// Unpacks the current entry and hands it on; false when the reading stops.
     bool unpackEntry(struct archive_entry* entry);
     /// Tells why the current entry, or the header after the last one, could not be read.
@@ -201,6 +206,9 @@ private:
     std::vector<std::uint8_t> m_output; ///< entry data on its way into a MemberBytes
     std::uint64_t m_position = 0;
     std::uint64_t m_sinceAsked = 0;
+    std::uint64_t m_uncharged = 0; ///< read before the budget was charged for reading
+    bool m_packs = false;
+    bool m_charging = false;
     ArchivePlace m_place;   ///< the kind and method of every entry
     bool m_stopped = false; ///< the visitor said to stop
     bool m_emptyInsideFilter = false;
@@ -241,12 +249,27 @@ bool LibarchiveReading::recognised() {
         if (!filterText)
             return false;
         m_place.kind = filterText;
+        m_packs = true;
         return true;
     }
-    const char* kind = formatName(format);
+    const Kind* kind = formatKind(format);
     if (!kind)
         return false;
-    m_place.kind = kind;
+    m_place.kind = kind->name;
+    // A tar, cpio, ar or iso9660 as it is holds its members' bytes as they are: reading them is
+    // copying them, which MemberBytes takes from the budget. Where a decompressor is fed, the bytes
+    // read count too, so that a long stream that unpacks to little still costs its length.
+    m_packs = kind->packs || filterText;
+    return true;
+}
+
+bool LibarchiveReading::chargeReading() {
+    m_charging = true;
+    if (!m_context.budget.take(m_uncharged)) {
+        m_overBudget = true;
+        return false;
+    }
+    m_uncharged = 0;
     return true;
 }
 
@@ -296,6 +319,13 @@ bool LibarchiveReading::read() {
             break;
         }
         if (first && !recognised()) {
+            result = false;
+            break;
+        }
+        if (first && m_packs && !chargeReading()) {
+            ArchivePlace place = m_place;
+            place.name = entryName(entry);
+            tellOverLimit(place);
             result = false;
             break;
         }
@@ -402,8 +432,11 @@ la_ssize_t LibarchiveReading::readCallback(struct archive* archive, void* self, 
         return 0;
     const auto want = static_cast<std::size_t>(
         std::min<std::uint64_t>(reading.m_input.size(), reading.m_context.size - reading.m_position));
-    // The packed bytes count against the budget too: a seek back and a read again is work as well.
-    if (!reading.m_context.budget.take(want)) {
+    // Until the kind is known the bytes read are only counted (see recognised). A seek back and a
+    // read again is work as well.
+    if (!reading.m_charging) {
+        reading.m_uncharged += want;
+    } else if (!reading.m_context.budget.take(want)) {
         reading.m_overBudget = true;
         archive_set_error(archive, EFBIG, "%s", kOverTheLimit);
         return ARCHIVE_FATAL;

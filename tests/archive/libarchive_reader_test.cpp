@@ -62,6 +62,7 @@ public:
 struct Opened {
     bool result = false;
     RecordingVisitor visitor;
+    std::uint64_t charged = 0; ///< taken from the budget
 };
 
 Opened openBytes(test::MemoryFile& file, std::uint64_t size, std::uint64_t budgetLimit = std::uint64_t{1} << 30,
@@ -71,6 +72,7 @@ Opened openBytes(test::MemoryFile& file, std::uint64_t size, std::uint64_t budge
     const std::vector<std::string> passwords;
     ReaderContext context{file, size, budget, opened.visitor, passwords};
     opened.result = openWithLibarchive(context);
+    opened.charged = budgetLimit - budget.left();
     return opened;
 }
 
@@ -361,20 +363,68 @@ const ReaderCase kReaderCases[] = {
      {},
      {{"", kOverTheLimit}},
      200000},
-    {"packed bytes over the budget",
+    {"a member whose packed and unpacked bytes together are over the budget",
      [] {
-         return written({archive_write_set_format_ustar}, {{"tune.it", itTune()}, {"big.bin", test::junk(300000)}});
+         return written({archive_write_set_format_ustar, archive_write_add_filter_xz},
+                        {{"tune.it", itTune()}, {"big.bin", test::junk(200000)}});
      },
      true,
-     {{"tar", "", "tune.it", itTune()}},
+     {{"tar", "xz", "tune.it", itTune()}},
      {{"big.bin", kOverTheLimit}},
-     250000},
+     300000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LibarchiveReaderTest, testing::ValuesIn(kReaderCases),
                          [](const testing::TestParamInfo<ReaderCase>& info) {
                              return test::caseName(info.param.description);
                          });
+
+struct ChargeCase {
+    const char* description;
+    std::function<Bytes()> make;
+    bool packed; ///< the bytes read are charged besides the members unpacked
+};
+
+class LibarchiveChargeTest : public testing::TestWithParam<ChargeCase> {};
+
+// A member that holds a tar is read once more to open it: charged twice, a small tar.bz2 whose tar
+// is mostly padding would be over its budget one archive down.
+TEST_P(LibarchiveChargeTest, ChargesTheBytesReadOnlyWhereTheyAreUnpacked) {
+    const ChargeCase& c = GetParam();
+    const Bytes bytes = c.make();
+    test::MemoryFile file(bytes);
+    const Opened opened = openBytes(file, bytes.size());
+    ASSERT_TRUE(opened.result);
+    std::uint64_t unpacked = 0;
+    for (const RecordingVisitor::Member& member : opened.visitor.members)
+        unpacked += member.bytes.size();
+    EXPECT_EQ(unpacked, itTune().size() + xmSong().size());
+    EXPECT_EQ(opened.charged, unpacked + (c.packed ? bytes.size() : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LibarchiveChargeTest,
+    testing::Values(
+        ChargeCase{"tar", [] { return kTarTwo; }, false},
+        ChargeCase{
+            "cpio",
+            [] {
+                return written({archive_write_set_format_cpio_newc}, {{"tune.it", itTune()}, {"song.xm", xmSong()}});
+            },
+            false},
+        ChargeCase{"tar.xz",
+                   [] {
+                       return written({archive_write_set_format_ustar, archive_write_add_filter_xz},
+                                      {{"tune.it", itTune()}, {"song.xm", xmSong()}});
+                   },
+                   true},
+        ChargeCase{"bare bzip2",
+                   [] {
+                       return written({archive_write_set_format_raw, archive_write_add_filter_bzip2},
+                                      {{"data", itTune() + xmSong()}});
+                   },
+                   true}),
+    [](const testing::TestParamInfo<ChargeCase>& info) { return test::caseName(info.param.description); });
 
 TEST(LibarchiveReader, StopsAtOnceWhenTheVisitorSaysSo) {
     const Bytes big = written({archive_write_set_format_ustar},
