@@ -141,22 +141,21 @@ std::string entryName(struct archive_entry* entry) {
 class Utf8Names {
 public:
     Utf8Names() {
-        m_utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        if (m_utf8 != static_cast<locale_t>(0))
-            m_caller = ::uselocale(m_utf8);
+        // Made once for the program's life (threads may share it): making one costs twenty times
+        // as much as looking at a file that is no archive.
+        static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (utf8 != static_cast<locale_t>(0))
+            m_caller = ::uselocale(utf8);
     }
     ~Utf8Names() {
-        if (m_utf8 == static_cast<locale_t>(0))
-            return;
-        ::uselocale(m_caller);
-        ::freelocale(m_utf8);
+        if (m_caller != static_cast<locale_t>(0))
+            ::uselocale(m_caller);
     }
     Utf8Names(const Utf8Names&) = delete;
     Utf8Names& operator=(const Utf8Names&) = delete;
 
 private:
-    locale_t m_utf8 = static_cast<locale_t>(0);
-    locale_t m_caller = static_cast<locale_t>(0);
+    locale_t m_caller = static_cast<locale_t>(0); ///< the thread's own, put back afterwards
 };
 #else
 /// Windows keeps names as UTF-16, which entryName takes from their wide form.
