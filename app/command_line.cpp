@@ -110,8 +110,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_flag("--quiet", options.quiet, "Print only failures and the summary");
     app.add_flag("--scan", options.scan,
                  "Search the whole file: every " + formatNamesText() +
-                     " module, each exactly as long as it is, also inside the archives in it (" + archive::archiveKindsText() +
-                     ")");
+                     " module, each exactly as long as it is, also inside the archives in it (" +
+                     archive::archiveKindsText() + ")");
     app.add_option("--password", options.passwords,
                    "With --scan: a password to open encrypted zip members and Allegro packfiles with (repeatable)")
         ->check(kNotEmpty)

@@ -143,11 +143,11 @@ void ResultPrinter::printJson(const FileResult& result) {
         if (!module.inside.empty())
             line["inside"] = insideJson(module.inside);
         line.update(nlohmann::ordered_json{{"kind", kindName(module.kind)},
-                                    {"offset", module.offset},
-                                    {"length", module.length},
-                                    {"title", module.title},
-                                    {"output", module.outputPath},
-                                    {"status", status}});
+                                           {"offset", module.offset},
+                                           {"length", module.length},
+                                           {"title", module.title},
+                                           {"output", module.outputPath},
+                                           {"status", status}});
         if (module.missing > 0)
             line["missing"] = module.missing;
         if (module.status == ModuleResult::Status::Failed)

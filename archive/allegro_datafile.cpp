@@ -1,12 +1,657 @@
+// An Allegro 4 packfile is opened when its magic is followed by a datafile: "slh." then "ALL.", or
+// "slh!" then an LZSS stream (AllegroLzss, to the end of the packfile) whose first decoded bytes are
+// "ALL.". Then come a big-endian object count and the objects, each with its properties ("prop", a
+// type such as "NAME", a size, the bytes), its type, and its chunk: the stored size, the unpacked
+// size (negative when the chunk is LZSS-packed on its own), the stored bytes. A "FILE" object's chunk
+// holds a nested datafile: a count and objects, without "ALL." (as Allegro's load_file_object reads
+// it), opened up to kMaxArchiveDepth datafiles deep. Every count and size is checked against the
+// bytes that can still follow before it is used: an object whose chunk is wrong (a stored one whose
+// two sizes differ, a packed one that does not decode to exactly its size) is reported and the next
+// one read, while a datafile whose own bytes end early or claim too much ends there. The packfile
+// ends where its last object does, or where reading stopped. A packfile encrypted with a password
+// is opened only as a whole file (or member), and only with a password the run was given.
+
 #include "archive/allegro_datafile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "archive/allegro_lzss.h"
+#include "archive/member_bytes.h"
 
 namespace zendrow::archive {
 
-std::optional<std::uint64_t> openAllegro(ReaderContext&, std::uint64_t, std::span<const std::uint8_t>) {
-    return std::nullopt;
+namespace {
+
+constexpr std::uint32_t fourCc(const char (&text)[5]) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[3]));
 }
 
-bool openEncryptedAllegro(ReaderContext&) {
+constexpr std::uint32_t kPlainMagic = fourCc("slh.");
+constexpr std::uint32_t kPackedMagic = fourCc("slh!");
+constexpr std::uint32_t kDatafileMagic = fourCc("ALL.");
+constexpr std::uint32_t kProperty = fourCc("prop");
+constexpr std::uint32_t kNameProperty = fourCc("NAME");
+constexpr std::uint32_t kNestedDatafile = fourCc("FILE");
+
+constexpr std::uint64_t kAskEvery = std::uint64_t{1} << 20;
+constexpr std::size_t kPiece = std::size_t{64} << 10;
+/// The bytes of a NAME that are kept; the rest of a longer one is skipped.
+constexpr std::size_t kLongestName = 1024;
+/// The least an object takes after its properties: its type and the chunk's two sizes.
+constexpr std::uint64_t kSmallestObject = 12;
+/// Allegro keeps at most 255 bytes of a password.
+constexpr std::size_t kLongestPassword = 255;
+
+std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+bool isUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<std::uint8_t>(text[i]);
+        std::size_t follow = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1, code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            follow = 2, code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            follow = 3, code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (follow > text.size() - i - 1)
+            return false;
+        for (std::size_t k = 1; k <= follow; ++k) {
+            const auto next = static_cast<std::uint8_t>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        const char32_t least = follow == 1 ? 0x80 : follow == 2 ? 0x800 : 0x10000;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
+/// A NAME as UTF-8: as it is when it is valid UTF-8, else read as ISO 8859-1.
+std::string nameToUtf8(const std::string& name) {
+    if (isUtf8(name))
+        return name;
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | byte >> 6);
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+/// What the reading of one packfile shares: the context, and the work done since keepGoing was asked.
+struct Session {
+    ReaderContext& context;
+    std::uint64_t work = 0;
+    bool stopping = false;
+
+    /// Counts bytes of work, asking keepGoing every MiB; false once the run is stopping.
+    bool charge(std::uint64_t bytes) {
+        work += bytes;
+        if (work >= kAskEvery) {
+            work = 0;
+            if (!context.visitor.keepGoing())
+                stopping = true;
+        }
+        return !stopping;
+    }
+};
+
+enum class SourceState { Open, Ended, OverLimit, Failed };
+
+/// Bytes read in order: a range of the packfile's bytes, or what an LZSS stream decodes.
+class Source {
+public:
+    virtual ~Source() = default;
+    /// Reads up to out.size() bytes; fewer only at the end or on a failure (state() says which).
+    virtual std::size_t read(std::span<std::uint8_t> out) = 0;
+    /// Where the next byte lies in the bytes this source reads: the input's, or the decoded stream's.
+    virtual std::uint64_t position() const = 0;
+    /// The most bytes that can still be read.
+    virtual std::uint64_t mostLeft() const = 0;
+    /// Skips count bytes; false when fewer were there.
+    virtual bool skip(std::uint64_t count, Session& session) {
+        std::array<std::uint8_t, 16384> scratch;
+        while (count > 0) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, scratch.size()));
+            const std::size_t got = read(std::span(scratch).first(want));
+            count -= got;
+            if (got < want || !session.charge(got))
+                return count == 0;
+        }
+        return true;
+    }
+    SourceState state() const { return m_state; }
+    const std::string& error() const { return m_error; }
+
+    bool readExact(std::span<std::uint8_t> out) { return read(out) == out.size(); }
+    bool readU32(std::uint32_t& value) {
+        std::array<std::uint8_t, 4> bytes;
+        if (!readExact(bytes))
+            return false;
+        value = bigEndian32(bytes.data());
+        return true;
+    }
+
+protected:
+    void takeState(const Source& from) {
+        m_state = from.m_state == SourceState::Open ? SourceState::Ended : from.m_state;
+        m_error = from.m_error;
+    }
+
+    SourceState m_state = SourceState::Open;
+    std::string m_error;
+};
+
+/// bytes[begin, end) through a buffer that starts small and grows, so that a false signature costs
+/// a small read.
+class InputSource final : public Source {
+public:
+    InputSource(InputFile& bytes, std::uint64_t begin, std::uint64_t end)
+        : m_bytes(bytes), m_next(begin), m_end(std::max(begin, end)) {}
+
+    std::size_t read(std::span<std::uint8_t> out) override {
+        std::size_t done = 0;
+        while (done < out.size()) {
+            if (m_used == m_filled && !refill())
+                break;
+            const std::size_t count = std::min(out.size() - done, m_filled - m_used);
+            std::memcpy(out.data() + done, m_buffer.data() + m_used, count);
+            m_used += count;
+            done += count;
+        }
+        return done;
+    }
+    std::uint64_t position() const override { return m_next - (m_filled - m_used); }
+    std::uint64_t mostLeft() const override { return m_end - position(); }
+    bool skip(std::uint64_t count, Session&) override {
+        const std::uint64_t buffered = m_filled - m_used;
+        if (count <= buffered) {
+            m_used += static_cast<std::size_t>(count);
+            return true;
+        }
+        const std::uint64_t beyond = count - buffered;
+        m_used = m_filled;
+        if (beyond > m_end - m_next) {
+            m_next = m_end;
+            m_state = SourceState::Ended;
+            return false;
+        }
+        m_next += beyond;
+        return true;
+    }
+
+private:
+    bool refill() {
+        if (m_state != SourceState::Open)
+            return false;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_nextRead, m_end - m_next));
+        if (want == 0) {
+            m_state = SourceState::Ended;
+            return false;
+        }
+        m_buffer.resize(std::max(m_buffer.size(), want));
+        const std::int64_t got = m_bytes.readAt(m_next, std::span(m_buffer).first(want), m_error);
+        if (got < 0) {
+            m_state = SourceState::Failed;
+            return false;
+        }
+        if (got == 0) {
+            m_state = SourceState::Ended;
+            return false;
+        }
+        m_used = 0;
+        m_filled = static_cast<std::size_t>(got);
+        m_next += m_filled;
+        m_nextRead = std::min(m_nextRead * 2, kPiece);
+        return true;
+    }
+
+    InputFile& m_bytes;
+    std::uint64_t m_next;
+    std::uint64_t m_end;
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_used = 0;
+    std::size_t m_filled = 0;
+    std::size_t m_nextRead = 64;
+};
+
+/// The next length bytes of another source.
+class RangeSource final : public Source {
+public:
+    RangeSource(Source& parent, std::uint64_t length) : m_parent(parent), m_left(length) {}
+
+    std::size_t read(std::span<std::uint8_t> out) override {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), m_left));
+        const std::size_t got = m_parent.read(out.first(want));
+        m_left -= got;
+        if (got < want)
+            takeState(m_parent);
+        else if (got < out.size())
+            m_state = SourceState::Ended;
+        return got;
+    }
+    std::uint64_t position() const override { return m_parent.position(); }
+    std::uint64_t mostLeft() const override { return std::min(m_left, m_parent.mostLeft()); }
+    bool skip(std::uint64_t count, Session& session) override {
+        const std::uint64_t inside = std::min(count, m_left);
+        const bool whole = m_parent.skip(inside, session);
+        m_left -= inside; // a parent that ends early makes reads fail from then on
+        if (!whole)
+            takeState(m_parent);
+        return whole && inside == count;
+    }
+    std::uint64_t left() const { return m_left; }
+
+private:
+    Source& m_parent;
+    std::uint64_t m_left;
+};
+
+/// What an LZSS stream read from another source decodes to; the packed bytes it reads are taken
+/// from the budget.
+class LzssSource final : public Source {
+public:
+    LzssSource(Source& input, UnpackBudget& budget) : m_input(input), m_budget(budget) {}
+    LzssSource(const LzssSource&) = delete;
+    LzssSource& operator=(const LzssSource&) = delete;
+
+    std::size_t read(std::span<std::uint8_t> out) override {
+        std::size_t done = 0;
+        while (done < out.size() && m_state == SourceState::Open) {
+            if (m_used == m_filled && !m_decoder.hasPendingOutput() && !refill())
+                break;
+            const AllegroLzss::Step step =
+                m_decoder.decode(std::span(m_buffer).subspan(m_used, m_filled - m_used), out.subspan(done));
+            m_used += step.consumed;
+            m_consumed += step.consumed;
+            done += step.produced;
+            m_produced += step.produced;
+            // The packed bytes the decoder took, not those read ahead: a stream that ends its
+            // datafile early costs no more than it used.
+            if (step.consumed > 0 && !m_budget.take(step.consumed))
+                m_state = SourceState::OverLimit;
+        }
+        return done;
+    }
+    std::uint64_t position() const override { return m_produced; }
+    /// A flag byte and 16 more make at most 8 matches of 18 bytes: under 9 bytes out for each in.
+    std::uint64_t mostLeft() const override {
+        const std::uint64_t in = std::min<std::uint64_t>(m_input.mostLeft(), UINT64_MAX / 16) + (m_filled - m_used);
+        return in * 9 + 2 * AllegroLzss::kLongestMatch;
+    }
+    /// The packed bytes the decoder has taken so far.
+    std::uint64_t consumed() const { return m_consumed; }
+
+private:
+    bool refill() {
+        if (m_state != SourceState::Open)
+            return false;
+        m_buffer.resize(m_nextRead);
+        const std::size_t got = m_input.read(std::span(m_buffer).first(m_nextRead));
+        if (got == 0) {
+            takeState(m_input);
+            return false;
+        }
+        m_used = 0;
+        m_filled = got;
+        m_nextRead = std::min(m_nextRead * 2, kPiece);
+        return true;
+    }
+
+    Source& m_input;
+    UnpackBudget& m_budget;
+    AllegroLzss m_decoder;
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_used = 0;
+    std::size_t m_filled = 0;
+    std::size_t m_nextRead = 16;
+    std::uint64_t m_consumed = 0;
+    std::uint64_t m_produced = 0;
+};
+
+/// How reading a datafile ended: all its objects read, cut short by its own bytes, or the run stopping.
+enum class Outcome { Done, Damaged, Stopping };
+
+/// The datafile's objects handed on to the visitor, nested datafiles opened where they lie.
+class DatafileReader {
+public:
+    explicit DatafileReader(Session& session) : m_session(session) {}
+
+    /// Reads the count and objects of one datafile from source. prefix is the path of the FILE
+    /// objects around it, level its depth (1 for a packfile's own), packed whether its bytes came out
+    /// of LZSS, and place where its troubles are reported.
+    Outcome readObjects(Source& source, const std::string& prefix, std::size_t level, bool packed,
+                        const ArchivePlace& place) {
+        std::uint32_t count = 0;
+        if (!source.readU32(count))
+            return trouble(source, place, "damaged: the datafile ends before its object count");
+        if (count * kSmallestObject > source.mostLeft())
+            return damaged(place, "damaged: the datafile claims " + std::to_string(count) +
+                                      " objects, more than its bytes can hold");
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const Outcome outcome = readObject(source, prefix, level, packed, place);
+            if (outcome != Outcome::Done)
+                return outcome;
+            if (m_session.stopping)
+                return Outcome::Stopping;
+        }
+        return Outcome::Done;
+    }
+
+private:
+    Outcome readObject(Source& source, const std::string& prefix, std::size_t level, bool packed,
+                       const ArchivePlace& datafilePlace) {
+        std::string name;
+        bool named = false;
+        std::uint32_t type = 0;
+        for (;;) {
+            if (!source.readU32(type))
+                return trouble(source, datafilePlace, "damaged: the datafile ends before its last object");
+            // Headers count as work too, so that a datafile of countless tiny objects asks keepGoing.
+            if (!m_session.charge(kSmallestObject))
+                return Outcome::Stopping;
+            if (type != kProperty)
+                break;
+            std::uint32_t propertyType = 0;
+            std::uint32_t size = 0;
+            if (!source.readU32(propertyType) || !source.readU32(size))
+                return trouble(source, datafilePlace, "damaged: the datafile ends inside a property");
+            if (size > source.mostLeft())
+                return damaged(datafilePlace, "damaged: a property of " + std::to_string(size) +
+                                                  " bytes runs past the datafile's end");
+            std::uint64_t rest = size;
+            if (propertyType == kNameProperty && !named) {
+                // Allegro reads the first NAME of an object; the others stay unread here too.
+                name.resize(std::min<std::size_t>(size, kLongestName));
+                if (!source.readExact({reinterpret_cast<std::uint8_t*>(name.data()), name.size()}))
+                    return trouble(source, datafilePlace, "damaged: the datafile ends inside a name");
+                rest -= name.size();
+                named = true;
+            }
+            if (!source.skip(rest, m_session))
+                return trouble(source, datafilePlace, "damaged: the datafile ends inside a property");
+        }
+
+        std::uint32_t stored = 0;
+        std::uint32_t statedUnpacked = 0;
+        if (!source.readU32(stored) || !source.readU32(statedUnpacked))
+            return trouble(source, datafilePlace, "damaged: the datafile ends inside an object's sizes");
+        const bool objectPacked = static_cast<std::int32_t>(statedUnpacked) < 0;
+        const std::uint64_t unpacked = objectPacked ? std::uint64_t{0x100000000} - statedUnpacked : statedUnpacked;
+
+        ArchivePlace place{"allegro", packed || objectPacked ? "lzss" : "stored", joined(prefix, nameToUtf8(name)),
+                           source.position()};
+        if (stored > source.mostLeft())
+            return damaged(place, "damaged: the object's " + std::to_string(stored) +
+                                      " stored bytes run past the datafile's end");
+
+        RangeSource chunk(source, stored);
+        Outcome outcome = Outcome::Done;
+        if (type == kNestedDatafile)
+            outcome = readNested(chunk, place, level, packed, objectPacked, unpacked);
+        else if (unpacked > 0)
+            outcome = readMember(chunk, place, objectPacked, unpacked);
+        if (outcome == Outcome::Stopping || m_session.stopping)
+            return Outcome::Stopping;
+        // A read error or a spent budget was reported where it struck, and nothing more can be read.
+        if (source.state() == SourceState::Failed || source.state() == SourceState::OverLimit)
+            return Outcome::Damaged;
+        // Whatever the object left unread; a chunk cut short ends the datafile.
+        if (!chunk.skip(chunk.left(), m_session))
+            return m_session.stopping ? Outcome::Stopping : trouble(chunk, datafilePlace, "");
+        return Outcome::Done;
+    }
+
+    Outcome readNested(RangeSource& chunk, const ArchivePlace& place, std::size_t level, bool packed, bool objectPacked,
+                       std::uint64_t unpacked) {
+        if (level >= kMaxArchiveDepth) {
+            m_session.context.visitor.notOpened(place, kNestedTooDeep);
+            return Outcome::Done;
+        }
+        if (!objectPacked) {
+            if (chunk.left() != unpacked)
+                return damagedObject(place, chunk.left(), unpacked);
+            return settle(readObjects(chunk, place.name, level + 1, packed, place));
+        }
+        LzssSource decoded(chunk, m_session.context.budget);
+        RangeSource nested(decoded, unpacked);
+        return settle(readObjects(nested, place.name, level + 1, true, place));
+    }
+
+    /// A nested datafile that is damaged does not end the one around it.
+    static Outcome settle(Outcome outcome) { return outcome == Outcome::Damaged ? Outcome::Done : outcome; }
+
+    Outcome readMember(RangeSource& chunk, const ArchivePlace& place, bool objectPacked, std::uint64_t unpacked) {
+        ReaderContext& context = m_session.context;
+        if (unpacked > context.budget.left()) {
+            context.visitor.notOpened(place, kOverTheLimit);
+            return Outcome::Done;
+        }
+        if (!objectPacked && chunk.left() != unpacked)
+            return damagedObject(place, chunk.left(), unpacked);
+
+        std::unique_ptr<LzssSource> decoded;
+        if (objectPacked)
+            decoded = std::make_unique<LzssSource>(chunk, context.budget);
+        Source& from = decoded ? static_cast<Source&>(*decoded) : chunk;
+
+        MemberBytes bytes(context.budget);
+        std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, unpacked + 1)));
+        std::uint64_t got = 0;
+        // One byte more than stated is asked for, so that a chunk that decodes long shows.
+        while (got <= unpacked) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), unpacked + 1 - got));
+            const std::size_t count = from.read(std::span(piece).first(want));
+            const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(count, unpacked - got));
+            if (kept > 0 && !bytes.append(std::span(piece).first(kept))) {
+                context.visitor.notOpened(place, bytes.overLimit() ? std::string(kOverTheLimit)
+                                                                   : "not unpacked: " + bytes.error());
+                return Outcome::Done;
+            }
+            got += count;
+            if (count < want || !m_session.charge(count))
+                break;
+        }
+        if (m_session.stopping)
+            return Outcome::Stopping;
+        if (from.state() == SourceState::OverLimit || from.state() == SourceState::Failed) {
+            trouble(from, place, "");
+            return Outcome::Done;
+        }
+        if (got != unpacked) {
+            if (objectPacked)
+                context.visitor.notOpened(place, got > unpacked
+                                                     ? "damaged: the LZSS data unpacks to more than " +
+                                                           std::to_string(unpacked) + " bytes"
+                                                     : "damaged: the LZSS data unpacks to " + std::to_string(got) +
+                                                           " bytes, not " + std::to_string(unpacked));
+            else
+                context.visitor.notOpened(place, "damaged: the object's data ends after " + std::to_string(got) +
+                                                     " of its " + std::to_string(unpacked) + " bytes");
+            return Outcome::Done;
+        }
+        if (!context.visitor.member(place, bytes, unpacked)) {
+            m_session.stopping = true;
+            return Outcome::Stopping;
+        }
+        return Outcome::Done;
+    }
+
+    Outcome damagedObject(const ArchivePlace& place, std::uint64_t stored, std::uint64_t unpacked) {
+        m_session.context.visitor.notOpened(place, "damaged: " + std::to_string(stored) +
+                                                       " bytes stored unpacked for an object of " +
+                                                       std::to_string(unpacked));
+        return Outcome::Done;
+    }
+
+    Outcome damaged(const ArchivePlace& place, const std::string& reason) {
+        m_session.context.visitor.notOpened(place, reason);
+        return Outcome::Damaged;
+    }
+
+    /// Reports why source gave out: the budget, a read error, or (when ended) endReason, if any.
+    Outcome trouble(const Source& source, const ArchivePlace& place, const std::string& endReason) {
+        if (m_session.stopping)
+            return Outcome::Stopping;
+        if (source.state() == SourceState::OverLimit)
+            m_session.context.visitor.notOpened(place, kOverTheLimit);
+        else if (source.state() == SourceState::Failed)
+            m_session.context.visitor.notOpened(place, "not read: " + source.error());
+        else if (!endReason.empty())
+            m_session.context.visitor.notOpened(place, endReason);
+        return Outcome::Damaged;
+    }
+
+    static std::string joined(const std::string& prefix, const std::string& name) {
+        if (prefix.empty() || name.empty())
+            return prefix.empty() ? name : prefix;
+        return prefix + "/" + name;
+    }
+
+    Session& m_session;
+};
+
+/// Opens the packfile whose magic lies at start of bytes (already known to be magic when given).
+std::optional<std::uint64_t> openPackfile(Session& session, InputFile& bytes, std::uint64_t size, std::uint64_t start,
+                                          std::span<const std::uint8_t> peek) {
+    std::array<std::uint8_t, 8> head{};
+    if (size < start + head.size())
+        return std::nullopt;
+    if (peek.size() >= head.size()) {
+        std::memcpy(head.data(), peek.data(), head.size());
+    } else {
+        std::string error;
+        if (bytes.readAt(start, head, error) != static_cast<std::int64_t>(head.size()))
+            return std::nullopt;
+    }
+    const std::uint32_t magic = bigEndian32(head.data());
+    DatafileReader reader(session);
+    if (magic == kPlainMagic) {
+        if (bigEndian32(head.data() + 4) != kDatafileMagic)
+            return std::nullopt;
+        InputSource datafile(bytes, start + 8, size);
+        reader.readObjects(datafile, "", 1, false, ArchivePlace{"allegro", "stored", "", start});
+        return datafile.position();
+    }
+    if (magic != kPackedMagic)
+        return std::nullopt;
+    InputSource packed(bytes, start + 4, size);
+    LzssSource datafile(packed, session.context.budget);
+    std::uint32_t datafileMagic = 0;
+    if (!datafile.readU32(datafileMagic) || datafileMagic != kDatafileMagic)
+        return std::nullopt;
+    // Offsets of members are those in the decoded datafile, the stream having no others.
+    reader.readObjects(datafile, "", 1, true, ArchivePlace{"allegro", "lzss", "", start});
+    return start + 4 + datafile.consumed();
+}
+
+/// The bytes of a packfile encrypted with password, decrypted as they are read: each byte XORed
+/// with the password repeated from the file's first byte, and the first four given as magic.
+class DecryptedBytes final : public InputFile {
+public:
+    DecryptedBytes(InputFile& bytes, std::string_view password, std::uint32_t magic)
+        : m_bytes(bytes), m_password(password) {
+        for (std::size_t i = 0; i < m_magic.size(); ++i)
+            m_magic[i] = static_cast<std::uint8_t>(magic >> (24 - 8 * i));
+    }
+
+    std::int64_t readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, std::string& error) override {
+        const std::int64_t got = m_bytes.readAt(offset, buffer, error);
+        for (std::int64_t i = 0; i < got; ++i) {
+            const std::uint64_t at = offset + static_cast<std::uint64_t>(i);
+            buffer[static_cast<std::size_t>(i)] =
+                at < m_magic.size() ? m_magic[at]
+                                    : buffer[static_cast<std::size_t>(i)] ^
+                                          static_cast<std::uint8_t>(m_password[at % m_password.size()]);
+        }
+        return got;
+    }
+    bool size(std::uint64_t& size, std::string& error) override { return m_bytes.size(size, error); }
+
+private:
+    InputFile& m_bytes;
+    std::string_view m_password;
+    std::array<std::uint8_t, 4> m_magic{};
+};
+
+/// The mask that Allegro 4 (file.c, encrypt_id with its new format) XORs a packfile's magic with:
+/// every password byte shifted by 0, 8, 16, 24 bits in turn, then the password's first bytes
+/// (repeated when shorter than four) from the top byte down, then 42. Characters are sign-extended,
+/// as in the x86 builds whose char is signed.
+std::uint32_t magicMask(std::string_view password) {
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < password.size(); ++i)
+        mask ^= static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(password[i])))
+                << ((i & 3) * 8);
+    std::size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        mask ^= static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(password[at++])))
+                << (24 - i * 8);
+        if (at == password.size())
+            at = 0;
+    }
+    return mask ^ 42;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> openAllegro(ReaderContext& context, std::uint64_t start,
+                                         std::span<const std::uint8_t> peek) {
+    Session session{context};
+    return openPackfile(session, context.bytes, context.size, start, peek);
+}
+
+bool openEncryptedAllegro(ReaderContext& context) {
+    std::array<std::uint8_t, 4> head{};
+    std::string error;
+    if (context.passwords.empty() || context.size < 8 ||
+        context.bytes.readAt(0, head, error) != static_cast<std::int64_t>(head.size()))
+        return false;
+    for (const std::string& given : context.passwords) {
+        // Allegro XORs the bytes read with the password, the magic among them, then compares the
+        // magic with the masked one.
+        const std::string_view password = std::string_view(given).substr(0, kLongestPassword);
+        if (password.empty())
+            continue;
+        std::array<std::uint8_t, 4> xored{};
+        for (std::size_t i = 0; i < head.size(); ++i)
+            xored[i] = head[i] ^ static_cast<std::uint8_t>(password[i % password.size()]);
+        const std::uint32_t magic = bigEndian32(xored.data()) ^ magicMask(password);
+        if (magic != kPlainMagic && magic != kPackedMagic)
+            continue;
+        DecryptedBytes decrypted(context.bytes, password, magic);
+        Session session{context};
+        if (openPackfile(session, decrypted, context.size, 0, {}))
+            return true;
+    }
     return false;
 }
 

@@ -48,7 +48,16 @@ std::span<const ArchiveSignature> ArchiveLayer::signatures() const {
 
 bool ArchiveLayer::openWhole(InputFile& bytes, std::uint64_t size, UnpackBudget& budget, MemberVisitor& visitor) {
     ReaderContext context{bytes, size, budget, visitor, m_passwords};
-    return openEncryptedAllegro(context) || openWithLibarchive(context);
+    if (openEncryptedAllegro(context))
+        return true;
+    // libarchive also finds self-extracting archives inside an executable, and would then take the
+    // whole executable as covered: its own bytes (where games keep music too) go to the search
+    // instead, and archives glued into it are found by their signatures.
+    std::array<std::uint8_t, 2> head{};
+    std::string error;
+    if (size >= head.size() && bytes.readAt(0, head, error) == 2 && head[0] == 'M' && head[1] == 'Z')
+        return false;
+    return openWithLibarchive(context);
 }
 
 std::optional<std::uint64_t> ArchiveLayer::open(InputFile& bytes, std::uint64_t size, std::uint64_t start,

@@ -19,9 +19,9 @@ public:
 
     std::span<const ArchiveSignature> signatures() const override;
     bool openWhole(InputFile& bytes, std::uint64_t size, UnpackBudget& budget, MemberVisitor& visitor) override;
-    std::optional<std::uint64_t> open(InputFile& bytes, std::uint64_t size, std::uint64_t start,
-                                      std::size_t signature, std::span<const std::uint8_t> peek,
-                                      UnpackBudget& budget, MemberVisitor& visitor) override;
+    std::optional<std::uint64_t> open(InputFile& bytes, std::uint64_t size, std::uint64_t start, std::size_t signature,
+                                      std::span<const std::uint8_t> peek, UnpackBudget& budget,
+                                      MemberVisitor& visitor) override;
 
     /// Whether this build opens libarchive's kinds (the Windows build may go without).
     static bool hasLibarchive();

@@ -71,7 +71,8 @@ bool ScratchFile::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, s
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
-            error = got == 0 ? "a scratch file ended early" : std::string("cannot read a scratch file: ") + std::strerror(errno);
+            error = got == 0 ? "a scratch file ended early"
+                             : std::string("cannot read a scratch file: ") + std::strerror(errno);
             return false;
         }
         data += got;

@@ -25,7 +25,8 @@ and writes each one, byte for byte, as a standalone file named after its song
 title or after its container: the Impulse Tracker (.it) or Scream Tracker 3
 (.s3m) module at a file's start, or, with the whole-file search, every IT,
 S3M, FastTracker 2 (.xm) and ProTracker (.mod) module anywhere in a file,
-each exactly as long as it is. It has a desktop window (zendrow) and a
+each exactly as long as it is, also inside the zips, gzip streams, Allegro
+datafiles and other archives it meets. It has a desktop window (zendrow) and a
 command line (zendrow-cli); it never changes the containers and never
 overwrites a file.]])
     # The libraries the programs link are worked out from the programs themselves. Qt loads its

@@ -208,10 +208,10 @@ private:
     std::vector<std::thread> m_workers;
 
     std::mutex m_mutex;
-    std::condition_variable m_toRun;     ///< the run's thread waits for m_generation to change
-    std::condition_variable m_toFeeder;  ///< the feeder waits for m_mayOpen
-    std::condition_variable m_toWorkers; ///< workers wait for a file in m_unread
-    std::condition_variable m_room;      ///< workers wait for their file's turn or room in the queues
+    std::condition_variable m_toRun;              ///< the run's thread waits for m_generation to change
+    std::condition_variable m_toFeeder;           ///< the feeder waits for m_mayOpen
+    std::condition_variable m_toWorkers;          ///< workers wait for a file in m_unread
+    std::condition_variable m_room;               ///< workers wait for their file's turn or room in the queues
     std::uint64_t m_generation = 0;               ///< counts every change the run's thread may act on
     std::deque<std::shared_ptr<File>> m_inFlight; ///< opened and not yet published, in list order
     std::deque<std::shared_ptr<File>> m_unread;   ///< of those, the ones no worker has taken yet
@@ -570,7 +570,7 @@ private:
     Outlet& m_outlet;
     const std::uint64_t m_fileSize;
     UnpackBudget m_budget;
-    InsidePath m_inside;     ///< the members around the bytes being searched
+    InsidePath m_inside;      ///< the members around the bytes being searched
     std::uint64_t m_done = 0; ///< how far the search of the file itself has got
     bool m_going = true;
 };

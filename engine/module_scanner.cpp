@@ -26,7 +26,7 @@ struct SignatureOrigin {
     ModuleKind kind;
     std::uint16_t offset;
     std::uint8_t variant;
-    bool archive;          ///< an archive opener's signature rather than a module's
+    bool archive;                   ///< an archive opener's signature rather than a module's
     std::uint16_t archiveSignature; ///< with archive: its index in the opener's signatures
 };
 

@@ -52,9 +52,9 @@ public:
 
     /// Scans the first fileSize bytes of file. onModule gets each accepted module as soon as it is
     /// known; onProgress gets the bytes scanned so far every few MiB and once at the end. Either
-    /// returning false stops the scan, which then returns true (so does the visitor's member). Reads file in bounded chunks through
-    /// InputFile::readAt only, so memory stays small whatever the size; returns false with |error|
-    /// when a read fails or the file turns out shorter than fileSize.
+    /// returning false stops the scan, which then returns true (so does the visitor's member). Reads file in bounded
+    /// chunks through InputFile::readAt only, so memory stays small whatever the size; returns false with |error| when
+    /// a read fails or the file turns out shorter than fileSize.
     bool scan(InputFile& file, std::uint64_t fileSize, const std::function<bool(const FoundModule&)>& onModule,
               const std::function<bool(std::uint64_t scanned)>& onProgress, std::string& error,
               const ArchiveScan* archives = nullptr);

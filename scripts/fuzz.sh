@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 build_dir=build-fuzz
-targets=(fuzz_locate fuzz_title_name fuzz_extract fuzz_scan fuzz_signature_search)
+targets=(fuzz_locate fuzz_title_name fuzz_extract fuzz_scan fuzz_signature_search fuzz_archive)
 
 # clang and its sanitizer and libFuzzer runtimes, plus what the rest of the build needs.
 packages=(cmake make clang-14 libclang-rt-14-dev libcli11-dev nlohmann-json3-dev zlib1g-dev libarchive-dev)
@@ -41,7 +41,10 @@ for target in "${targets[@]}"; do
     rm -rf "$corpus"
     mkdir -p "$corpus" "$crashes/$target"
     cp fuzz/corpus/"$target"/* "$corpus"/
-    if ! "$binary" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -dict=fuzz/zendrow.dict \
+    # A target with tokens of its own has its own dictionary.
+    dict=fuzz/zendrow.dict
+    [ -f "fuzz/$target.dict" ] && dict="fuzz/$target.dict"
+    if ! "$binary" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -dict="$dict" \
         -artifact_prefix="$crashes/$target/" "$corpus" >"$build_dir/$target.log" 2>&1; then
         tail -n 60 "$build_dir/$target.log"
         failed+=("$target")

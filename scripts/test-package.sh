@@ -27,7 +27,7 @@ dpkg-deb -f "$deb"
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "architecture is not amd64"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins zlib1g libarchive13; do
     [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] || fail "Depends lacks $library"
 done
 
@@ -52,6 +52,15 @@ if [ -f "$work/out/Package Check.it" ]; then
     cmp "$work/module" "$work/out/Package Check.it" || fail "the output is not the module's bytes"
 else
     fail "no Package Check.it written"
+fi
+
+# The same container packed with gzip: the whole-file search opens it and finds the module inside.
+gzip -c "$work/in/level.vnr" >"$work/in/level.vnr.gz"
+"$cli" --scan --names source --dest "$work/out" "$work/in/level.vnr.gz" || fail "zendrow-cli failed on the gzip"
+if [ -f "$work/out/level.it" ]; then
+    cmp "$work/module" "$work/out/level.it" || fail "the module from the gzip is not the module's bytes"
+else
+    fail "no level.it written from the gzip"
 fi
 
 echo "--- $zip: contents"

@@ -14,7 +14,9 @@ struct TitleCase {
 };
 
 // Test lists and names show the title, escaped, rather than the case's raw bytes.
-void PrintTo(const TitleCase& c, std::ostream* os) { *os << testing::PrintToString(c.title); }
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.title);
+}
 
 std::string caseNumber(const testing::TestParamInfo<TitleCase>& info) {
     return std::to_string(info.index);
@@ -77,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{"lpt\xfd", ModuleKind::S3M, {}},
                     // Reserved by Windows since these were first refused.
                     TitleCase{"COM0", ModuleKind::IT, {}}, TitleCase{"lpt0", ModuleKind::S3M, {}},
-                    TitleCase{"Lpt0.song", ModuleKind::IT, {}},
-                    TitleCase{"CON", ModuleKind::MOD, {}},
+                    TitleCase{"Lpt0.song", ModuleKind::IT, {}}, TitleCase{"CON", ModuleKind::MOD, {}},
                     TitleCase{"a/b", ModuleKind::XM, {}},
                     // 0x80 to 0x9F are control characters in ISO 8859-1, letters in code page 437.
                     TitleCase{"x\x80", ModuleKind::MOD, {}}, TitleCase{"\x9f", ModuleKind::MOD, {}},
@@ -102,6 +103,34 @@ TEST(NameFromSource, ReplacesTheExtensionFromTheLastDot) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(nameFromSource(c.item, c.kind), c.name) << c.item;
+}
+
+// Member names come from an archive's bytes: only the innermost one that makes a plain file name
+// names a module, and never as a path.
+TEST(MemberItemName, TakesTheInnermostUsableNameElseTheContainers) {
+    const auto place = [](std::string name) { return ArchivePlace{"zip", "deflate", std::move(name), 0}; };
+    const struct {
+        const char* description;
+        InsidePath inside;
+        const char* name;
+    } cases[] = {
+        {"the innermost name", {place("outer.zip"), place("song1.xm")}, "song1.xm"},
+        {"the last part of a path", {place("music/intro/Theme One.mod")}, "Theme One.mod"},
+        {"a Windows path", {place("MUSIC\\BOSS.IT")}, "BOSS.IT"},
+        {"a name without an extension", {place("SONG1")}, "SONG1"},
+        {"a nameless member takes its parent's", {place("level.zip"), place("")}, "level.zip"},
+        {"a folder's way up is no name", {place(".."), place("../..")}, "game.dat"},
+        {"a control character", {place("a\x1b[2Jb.xm")}, "game.dat"},
+        {"a reserved device name", {place("con.xm")}, "game.dat"},
+        {"characters Windows refuses", {place("what?.xm")}, "game.dat"},
+        {"bytes that are not UTF-8", {place("caf\xe9.xm")}, "game.dat"},
+        {"a name too long for a disk", {place(std::string(300, 'a') + ".xm")}, "game.dat"},
+        {"only a dot and spaces", {place(" . .xm")}, "game.dat"},
+        {"UTF-8 is kept", {place("Ch\xc3\xa2teau.s3m")}, "Ch\xc3\xa2teau.s3m"},
+        {"no member at all", {}, "game.dat"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(memberItemName(c.inside, "game.dat"), c.name) << c.description;
 }
 
 TEST(JoinPath, PutsExactlyOneSeparatorBetween) {

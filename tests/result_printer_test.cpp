@@ -103,7 +103,52 @@ INSTANTIATE_TEST_SUITE_P(, ProgressLineTest,
                                                       false,
                                                       {test::itModule("A"), "", "nothing", test::s3mModule("B")},
                                                       "[1/4] [2/4] [3/4] [4/4]"}),
-                         [](const testing::TestParamInfo<ProgressCase>& info) { return test::caseName(info.param.description); });
+                         [](const testing::TestParamInfo<ProgressCase>& info) {
+                             return test::caseName(info.param.description);
+                         });
+
+// A module found inside archives shows the way to it, outermost first, in both forms; a member not
+// opened has a line of its own after the file's modules, and does not stop the file's line.
+TEST(ArchiveLinesTest, ShowTheWayToEachModuleAndTheMembersNotOpened) {
+    FileResult result;
+    result.outcome = FileResult::Outcome::Converted;
+    result.itemName = "music.dat";
+    result.sourcePath = "/games/music.dat";
+    ModuleResult module;
+    module.status = ModuleResult::Status::Converted;
+    module.kind = ModuleKind::IT;
+    module.offset = 0;
+    module.length = 48213;
+    module.title = "Song One";
+    module.inside = {{"zip", "deflate", "packs/all.dat", 0x73040}, {"allegro", "lzss", "SONG1", 12}};
+    module.outputPath = "/rips/Song One.it";
+    result.modules.push_back(module);
+    result.notOpened.push_back({{{"zip", "deflate", "secret.xm\x1b[2J", 900}}, "encrypted"});
+    result.notOpened.push_back({{{"zip", "", "", 7}, {"gzip", "deflate", "", 0}}, "unpacked size over the limit"});
+
+    std::ostringstream human, humanErr;
+    ResultPrinter(PrintStyle{false, false, true, false}, 1, human, humanErr).print(result);
+    EXPECT_EQ(human.str(),
+              "converted  /games/music.dat > packs/all.dat (zip, deflate) > SONG1 (allegro, lzss) @0x0 (48213 bytes) "
+              "-> /rips/Song One.it\n"
+              "not opened /games/music.dat > $'secret.xm\\x1b[2J' (zip, deflate): encrypted\n"
+              "not opened /games/music.dat > (unnamed) (zip) > (unnamed) (gzip, deflate): unpacked size over the "
+              "limit\n");
+
+    std::ostringstream json, jsonErr;
+    ResultPrinter(PrintStyle{false, true, true, false}, 1, json, jsonErr).print(result);
+    EXPECT_EQ(json.str(),
+              R"({"source":"/games/music.dat","inside":[{"kind":"zip","name":"packs/all.dat","offset":471104},)"
+              R"({"kind":"allegro","name":"SONG1","offset":12}],"kind":"it","offset":0,"length":48213,)"
+              R"("title":"Song One","output":"/rips/Song One.it","status":"converted"})"
+              "\n"
+              R"({"source":"/games/music.dat","inside":[{"kind":"zip","name":"secret.xm\u001b[2J","offset":900}],)"
+              R"("status":"not opened","reason":"encrypted"})"
+              "\n"
+              R"({"source":"/games/music.dat","inside":[{"kind":"zip","name":"","offset":7},)"
+              R"({"kind":"gzip","name":"","offset":0}],"status":"not opened","reason":"unpacked size over the limit"})"
+              "\n");
+}
 
 } // namespace
 } // namespace zendrow

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -30,6 +31,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "archive/archive_layer.h"
 #include "engine/conversion_run.h"
 #include "engine/output_naming.h"
 #include "engine/source_text.h"
@@ -153,6 +155,18 @@ void MainWindow::createSearchGroup() {
     m_searchButtons->addButton(m_fileStartButton, int(zendrow::SearchMode::FileStart));
     m_searchButtons->addButton(m_wholeFileButton, int(zendrow::SearchMode::WholeFile));
     m_fileStartButton->setChecked(true);
+    m_wholeFileButton->setToolTip(
+        QStringLiteral("Every module anywhere in each file, also inside the archives in it: ") +
+        QString::fromStdString(zendrow::archive::archiveKindsText()) + QStringLiteral("."));
+
+    m_archivePasswordEdit = new QLineEdit;
+    m_archivePasswordEdit->setObjectName(QStringLiteral("archivePasswordEdit"));
+    m_archivePasswordEdit->setEchoMode(QLineEdit::Password);
+    m_archivePasswordEdit->setPlaceholderText(QStringLiteral("Archive password"));
+    m_archivePasswordEdit->setToolTip(
+        QStringLiteral("Opens encrypted zip members and Allegro packfiles in the whole-file search. Leave it empty "
+                       "when there are none."));
+    m_archivePasswordEdit->setEnabled(false);
 }
 
 void MainWindow::createConvertRow() {
@@ -194,9 +208,12 @@ void MainWindow::createLayout() {
     namingLayout->addWidget(m_originalNamesButton);
     namingLayout->addWidget(m_sourceNamesButton);
 
-    auto* searchLayout = new QVBoxLayout(m_searchGroup);
-    searchLayout->addWidget(m_fileStartButton);
-    searchLayout->addWidget(m_wholeFileButton);
+    // The password sits beside the two choices, spanning both rows, so the group keeps its height.
+    auto* searchLayout = new QGridLayout(m_searchGroup);
+    searchLayout->addWidget(m_fileStartButton, 0, 0);
+    searchLayout->addWidget(m_wholeFileButton, 1, 0);
+    searchLayout->addWidget(m_archivePasswordEdit, 0, 2, 2, 1, Qt::AlignVCenter);
+    searchLayout->setColumnStretch(1, 1);
 
     // During a run the progress bar and Stop take the Convert button's place, at its height.
     auto* convertRow = new QGridLayout;
@@ -248,6 +265,7 @@ void MainWindow::setAccessibleNamesAndTabOrder() {
     m_searchGroup->setAccessibleName(QStringLiteral("Search"));
     m_fileStartButton->setAccessibleName(QStringLiteral("File start"));
     m_wholeFileButton->setAccessibleName(QStringLiteral("Whole file"));
+    m_archivePasswordEdit->setAccessibleName(QStringLiteral("Archive password"));
     m_stopButton->setAccessibleName(QStringLiteral("Stop the conversion"));
     m_convertButton->setAccessibleName(QStringLiteral("Convert"));
     m_progressBar->setAccessibleName(QStringLiteral("Conversion progress"));
@@ -258,10 +276,10 @@ void MainWindow::setAccessibleNamesAndTabOrder() {
     m_progressBar->setFocusPolicy(Qt::NoFocus);
 
     // The reading order: top to bottom, left to right. The radio buttons of a group are one stop.
-    QWidget* const order[] = {m_sourceFolderEdit,    m_sourceBrowseButton, m_fileList,
-                              m_selectAllBox,        m_destinationEdit,    m_destinationBrowseButton,
-                              m_originalNamesButton, m_sourceNamesButton,  m_fileStartButton,
-                              m_wholeFileButton,     m_convertButton,      m_stopButton};
+    QWidget* const order[] = {
+        m_sourceFolderEdit,        m_sourceBrowseButton,  m_fileList,          m_selectAllBox,    m_destinationEdit,
+        m_destinationBrowseButton, m_originalNamesButton, m_sourceNamesButton, m_fileStartButton, m_wholeFileButton,
+        m_archivePasswordEdit,     m_convertButton,       m_stopButton};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -278,6 +296,7 @@ void MainWindow::connectSignals() {
     connect(m_stopButton, &QPushButton::clicked, this, &MainWindow::stopConversion);
 
     connect(m_destinationEdit, &QLineEdit::textChanged, this, &MainWindow::updateControls);
+    connect(m_wholeFileButton, &QRadioButton::toggled, m_archivePasswordEdit, &QLineEdit::setEnabled);
     connect(m_destinationEdit, &QLineEdit::textChanged, this, &MainWindow::handOverSettings);
     connect(m_namingButtons, &QButtonGroup::idToggled, this, &MainWindow::handOverSettings);
     connect(m_searchButtons, &QButtonGroup::idToggled, this, &MainWindow::handOverSettings);
@@ -515,6 +534,12 @@ zendrow::RunSettings MainWindow::runSettings() const {
                           : zendrow::SearchMode::FileStart;
     settings.destination = toEngineText(destinationFolder());
     settings.jobs = zendrow::defaultJobCount();
+    if (settings.search == zendrow::SearchMode::WholeFile) {
+        std::vector<std::string> passwords;
+        if (!m_archivePasswordEdit->text().isEmpty())
+            passwords.push_back(m_archivePasswordEdit->text().toStdString());
+        settings.archives = std::make_shared<zendrow::archive::ArchiveLayer>(std::move(passwords));
+    }
     return settings;
 }
 

@@ -113,6 +113,7 @@ private:
     QRadioButton* m_fileStartButton = nullptr;
     QRadioButton* m_wholeFileButton = nullptr;
     QButtonGroup* m_searchButtons = nullptr;
+    QLineEdit* m_archivePasswordEdit = nullptr; ///< opens encrypted archives in the whole-file search
     QPushButton* m_convertButton = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QPushButton* m_stopButton = nullptr;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,6 +26,7 @@
 #include <QUrl>
 
 #include "engine/folder_listing.h"
+#include "tests/support/allegro_builder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/temp_dir.h"
@@ -1315,39 +1317,64 @@ void MainWindowTest::runWithSeveralJobs() {
 
 void MainWindowTest::searchOption_data() {
     QTest::addColumn<bool>("wholeFile");
+    QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("summary");
-    QTest::addColumn<QStringList>("suffixes");
-    // a.vnr holds an IT module at its start; b.vnr an XM and a MOD module further in.
-    QTest::newRow("File start") << false << QStringLiteral("Converted: 1")
-                                << QStringLiteral("1 file(s) converted succesfully,\n1 file(s) skipped.")
-                                << QStringList{QStringLiteral("it")};
+    QTest::addColumn<QStringList>("outputs");
+    // a.vnr holds an IT module at its start; b.vnr an XM and a MOD module further in; c.vnr is an
+    // Allegro packfile encrypted with the password "pw", holding an IT module packed with LZSS.
+    QTest::newRow("File start") << false << QString() << QStringLiteral("Converted: 1")
+                                << QStringLiteral("1 file(s) converted succesfully,\n2 file(s) skipped.")
+                                << QStringList{QStringLiteral("Alpha.it")};
     // Modules are counted, as the command line counts them.
-    QTest::newRow("Whole file") << true << QStringLiteral("Converted: 3")
-                                << QStringLiteral("3 file(s) converted succesfully,\n0 file(s) skipped.")
-                                << QStringList{QStringLiteral("it"), QStringLiteral("mod"), QStringLiteral("xm")};
+    QTest::newRow("Whole file") << true << QString() << QStringLiteral("Converted: 3")
+                                << QStringLiteral("3 file(s) converted succesfully,\n1 file(s) skipped.")
+                                << QStringList{QStringLiteral("Alpha.it"), QStringLiteral("Beta.xm"),
+                                               QStringLiteral("Gamma.mod")};
+    QTest::newRow("Whole file with the archive password")
+        << true << QStringLiteral("pw") << QStringLiteral("Converted: 4")
+        << QStringLiteral("4 file(s) converted succesfully,\n0 file(s) skipped.")
+        << QStringList{QStringLiteral("Alpha.it"), QStringLiteral("Beta.xm"), QStringLiteral("Delta.it"),
+                       QStringLiteral("Gamma.mod")};
 }
 
 void MainWindowTest::searchOption() {
     QFETCH(bool, wholeFile);
+    QFETCH(QString, password);
     QFETCH(QString, panel);
     QFETCH(QString, summary);
-    QFETCH(QStringList, suffixes);
-    const Bytes it = buildIt({.title = "Alpha"});
-    const Bytes xm = buildXm({.title = "Beta"});
-    const Bytes mod = buildMod({.title = "Gamma"});
-    write(QStringLiteral("a.vnr"), container(16, it));
+    QFETCH(QStringList, outputs);
+    const std::map<QString, Bytes> modules = {
+        {QStringLiteral("Alpha.it"), buildIt({.title = "Alpha"})},
+        {QStringLiteral("Beta.xm"), buildXm({.title = "Beta"})},
+        {QStringLiteral("Gamma.mod"), buildMod({.title = "Gamma"})},
+        {QStringLiteral("Delta.it"), buildIt({.title = "Delta", .patterns = 2})},
+    };
+    const Bytes& xm = modules.at(QStringLiteral("Beta.xm"));
+    const Bytes& mod = modules.at(QStringLiteral("Gamma.mod"));
+    write(QStringLiteral("a.vnr"), container(16, modules.at(QStringLiteral("Alpha.it"))));
     write(QStringLiteral("b.vnr"),
           containerOf({{1000, xm}, {1000 + xm.size() + 300, mod}}, xm.size() + mod.size() + 2000));
+    write(
+        QStringLiteral("c.vnr"),
+        allegroEncrypted(
+            allegroPackfile({{.name = "SONG", .data = modules.at(QStringLiteral("Delta.it")), .packed = true}}), "pw"));
     QVERIFY(QDir().mkdir(path(QStringLiteral("out"))));
     makeWindow();
     QCOMPARE(child<QGroupBox>("searchGroup")->title(), QStringLiteral(" Search "));
     QCOMPARE(child<QRadioButton>("fileStartButton")->text(), QStringLiteral("File start"));
     QCOMPARE(child<QRadioButton>("wholeFileButton")->text(), QStringLiteral("Whole file"));
     QVERIFY(child<QRadioButton>("fileStartButton")->isChecked());
+    // The password belongs to the whole-file search, and is taken only there.
+    auto* passwordEdit = child<QLineEdit>("archivePasswordEdit");
+    QVERIFY(!passwordEdit->isEnabled());
+    QCOMPARE(passwordEdit->echoMode(), QLineEdit::Password);
     if (wholeFile)
         clickRadio("wholeFileButton");
     QCOMPARE(child<QRadioButton>("wholeFileButton")->isChecked(), wholeFile);
+    QCOMPARE(passwordEdit->isEnabled(), wholeFile);
+    if (wholeFile)
+        QTest::keyClicks(passwordEdit, password);
     destination().setText(QStringLiteral("out"));
     list().selectAll();
     QString panelAtSummary;
@@ -1358,15 +1385,12 @@ void MainWindowTest::searchOption() {
     QCOMPARE(panelAtSummary, panel);
     QStringList written;
     for (const QFileInfo& output : QDir(path(QStringLiteral("out"))).entryInfoList(QDir::Files, QDir::Name)) {
-        written << output.suffix();
-        const Bytes bytes = read(QStringLiteral("out/") + output.fileName());
-        QVERIFY2(bytes == (output.suffix() == QStringLiteral("it")   ? it
-                           : output.suffix() == QStringLiteral("xm") ? xm
-                                                                     : mod),
+        written << output.fileName();
+        QVERIFY2(modules.contains(output.fileName()) &&
+                     read(QStringLiteral("out/") + output.fileName()) == modules.at(output.fileName()),
                  qPrintable(output.fileName()));
     }
-    written.sort();
-    QCOMPARE(written, suffixes);
+    QCOMPARE(written, outputs);
 }
 
 void MainWindowTest::summaryBox_data() {
