@@ -5,8 +5,10 @@
 namespace zendrow::archive {
 
 /// Opens bytes that are, as a whole, an archive or a compressed stream that libarchive reads (7z,
-/// rar, cab, lha, tar, bzip2, xz, ...; not zip or gzip, which have readers of their own); false
-/// when they are none, or libarchive is not built in.
+/// rar, cab, lha, tar, bzip2, xz, ...; not zip or gzip, which have readers of their own) and hands
+/// every file in it to context.visitor. False when they are none, when they hold no entry at all, when
+/// not even their first entry can be read (told to the visitor as damaged or encrypted: the bytes are
+/// then left to the search as they are), or when libarchive is not built in.
 bool openWithLibarchive(ReaderContext& context);
 
 /// Whether libarchive is built in.

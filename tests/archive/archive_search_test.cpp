@@ -2,6 +2,7 @@
 // to them and named after the innermost member, archives nest at most kMaxArchiveDepth deep, and
 // members not opened are reported and counted without failing their file. A small archive kind of
 // the test's own stands in for the real ones, so that these cases test the search, not a reader.
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -86,7 +87,13 @@ private:
 // Everything the run said about its files, the test folder taken out of the paths.
 std::string transcript(const test::FakeRun& run, const RunReport& report, const std::string& root) {
     std::ostringstream text;
-    const auto path = [&](std::string p) { return p.starts_with(root) ? "<dir>" + p.substr(root.size()) : p; };
+    const auto path = [&](const std::string& p) {
+        std::string shown = p.starts_with(root) ? "<dir>" + p.substr(root.size()) : p;
+        // Windows writes its own separators in the outputs' paths; the expectations use '/'.
+        if constexpr (fs::path::preferred_separator == '\\')
+            std::replace(shown.begin(), shown.end(), '\\', '/');
+        return shown;
+    };
     const auto way = [&](const InsidePath& inside) {
         std::string text;
         for (const ArchivePlace& place : inside)

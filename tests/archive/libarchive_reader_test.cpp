@@ -1,1 +1,481 @@
+#include "archive/libarchive_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/module_builder.h"
+
+#ifdef ZENDROW_HAS_LIBARCHIVE
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+
+#include <functional>
+#endif
+
+namespace zendrow::archive {
+namespace {
+
+using test::Bytes;
+
+/// Keeps everything a reader hands it: the members' places and bytes, and what it did not open.
+class RecordingVisitor : public MemberVisitor {
+public:
+    struct Member {
+        ArchivePlace place;
+        Bytes bytes;
+    };
+    struct Refusal {
+        ArchivePlace place;
+        std::string reason;
+    };
+
+    std::vector<Member> members;
+    std::vector<Refusal> refusals;
+    int keepGoingAsked = 0;
+    bool stopOnMember = false;
+    bool stopWhenAsked = false;
+
+    bool member(const ArchivePlace& place, InputFile& bytes, std::uint64_t size) override {
+        Bytes read(static_cast<std::size_t>(size), '\0');
+        std::string error;
+        const std::int64_t got =
+            bytes.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(read.data()), read.size()), error);
+        EXPECT_EQ(got, static_cast<std::int64_t>(size)) << error;
+        members.push_back({place, read});
+        return !stopOnMember;
+    }
+    void notOpened(const ArchivePlace& place, const std::string& reason) override {
+        refusals.push_back({place, reason});
+    }
+    bool keepGoing() override {
+        ++keepGoingAsked;
+        return !stopWhenAsked;
+    }
+};
+
+struct Opened {
+    bool result = false;
+    RecordingVisitor visitor;
+    std::uint64_t charged = 0; ///< taken from the budget
+};
+
+Opened openBytes(test::MemoryFile& file, std::uint64_t size, std::uint64_t budgetLimit = std::uint64_t{1} << 30,
+                 RecordingVisitor visitor = {}) {
+    Opened opened{false, std::move(visitor)};
+    UnpackBudget budget(budgetLimit);
+    const std::vector<std::string> passwords;
+    ReaderContext context{file, size, budget, opened.visitor, passwords};
+    opened.result = openWithLibarchive(context);
+    opened.charged = budgetLimit - budget.left();
+    return opened;
+}
+
+#ifdef ZENDROW_HAS_LIBARCHIVE
+
+/// One entry of an archive that libarchive's writer makes for a case.
+struct Stored {
+    std::string name;
+    Bytes bytes{};
+    unsigned type = AE_IFREG;
+};
+
+using WriterStep = int (*)(struct archive*);
+
+la_ssize_t appendWritten(struct archive*, void* out, const void* buffer, std::size_t size) {
+    static_cast<Bytes*>(out)->append(static_cast<const char*>(buffer), size);
+    return static_cast<la_ssize_t>(size);
+}
+
+/// An archive of the given format and filters holding entries, as libarchive writes it. The names are
+/// UTF-8; a UTF-8 locale on this thread lets the writer keep them so.
+Bytes written(std::initializer_list<WriterStep> steps, const std::vector<Stored>& entries) {
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    const locale_t caller = utf8 ? uselocale(utf8) : static_cast<locale_t>(0);
+    Bytes out;
+    struct archive* writer = archive_write_new();
+    for (WriterStep step : steps)
+        EXPECT_EQ(step(writer), ARCHIVE_OK) << archive_error_string(writer);
+    archive_write_set_bytes_in_last_block(writer, 1);
+    EXPECT_EQ(archive_write_open2(writer, &out, nullptr, appendWritten, nullptr, nullptr), ARCHIVE_OK);
+    for (const Stored& stored : entries) {
+        struct archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname_utf8(entry, stored.name.c_str());
+        archive_entry_set_filetype(entry, stored.type);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(stored.bytes.size()));
+        EXPECT_EQ(archive_write_header(writer, entry), ARCHIVE_OK) << archive_error_string(writer);
+        if (!stored.bytes.empty()) {
+            EXPECT_EQ(archive_write_data(writer, stored.bytes.data(), stored.bytes.size()),
+                      static_cast<la_ssize_t>(stored.bytes.size()));
+        }
+        archive_entry_free(entry);
+    }
+    EXPECT_EQ(archive_write_close(writer), ARCHIVE_OK) << archive_error_string(writer);
+    archive_write_free(writer);
+    if (utf8) {
+        uselocale(caller);
+        freelocale(utf8);
+    }
+    return out;
+}
+
+Bytes truncated(Bytes bytes, double kept) {
+    bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * kept));
+    return bytes;
+}
+
+const Bytes& itTune() {
+    static const Bytes bytes = test::buildIt({.title = "tune", .samples = {{.length = 2000, .fill = "\x10\x20"}}});
+    return bytes;
+}
+const Bytes& xmSong() {
+    static const Bytes bytes = test::buildXm({.title = "song", .instruments = {{.samples = {{.length = 3000}}}}});
+    return bytes;
+}
+const Bytes& modBeat() {
+    static const Bytes bytes = test::buildMod({.title = "beat"});
+    return bytes;
+}
+const Bytes& s3mLoop() {
+    static const Bytes bytes = test::buildS3m({.title = "loop", .samples = {{.length = 1500}}});
+    return bytes;
+}
+
+/// What a case expects handed to the visitor. A partial member's bytes are a non-empty start of bytes.
+struct Expected {
+    std::string kind;
+    std::string method;
+    std::string name;
+    Bytes bytes{};
+    bool partial = false;
+};
+
+/// What a case expects told as not opened; a reason ending in ": " is the start of the reason.
+struct ExpectedRefusal {
+    std::string name;
+    std::string reason;
+};
+
+struct ReaderCase {
+    const char* description;
+    std::function<Bytes()> make;
+    bool opened;
+    std::vector<Expected> members{};
+    std::vector<ExpectedRefusal> refusals{};
+    std::uint64_t budget = std::uint64_t{1} << 30;
+    std::uint64_t failAt = UINT64_MAX;
+};
+
+class LibarchiveReaderTest : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(LibarchiveReaderTest, HandsOnEveryFileItHoldsAndTellsWhatItCannot) {
+    const ReaderCase& c = GetParam();
+    const Bytes bytes = c.make();
+    test::MemoryFile file(bytes);
+    file.failAt = c.failAt;
+    const Opened opened = openBytes(file, bytes.size(), c.budget);
+
+    EXPECT_EQ(opened.result, c.opened);
+    ASSERT_EQ(opened.visitor.members.size(), c.members.size());
+    for (std::size_t i = 0; i < c.members.size(); ++i) {
+        const RecordingVisitor::Member& got = opened.visitor.members[i];
+        const Expected& want = c.members[i];
+        EXPECT_EQ(got.place.kind, want.kind) << i;
+        EXPECT_EQ(got.place.method, want.method) << i;
+        EXPECT_EQ(got.place.name, want.name) << i;
+        EXPECT_EQ(got.place.offset, 0u) << i;
+        if (want.partial) {
+            EXPECT_FALSE(got.bytes.empty()) << i;
+            EXPECT_LT(got.bytes.size(), want.bytes.size()) << i;
+            EXPECT_EQ(got.bytes, want.bytes.substr(0, got.bytes.size())) << i;
+        } else {
+            EXPECT_TRUE(got.bytes == want.bytes)
+                << i << ": " << got.bytes.size() << " bytes, not " << want.bytes.size();
+        }
+    }
+    ASSERT_EQ(opened.visitor.refusals.size(), c.refusals.size());
+    for (std::size_t i = 0; i < c.refusals.size(); ++i) {
+        const RecordingVisitor::Refusal& got = opened.visitor.refusals[i];
+        EXPECT_EQ(got.place.name, c.refusals[i].name) << i;
+        const std::string& reason = c.refusals[i].reason;
+        if (reason.ends_with(": ")) {
+            EXPECT_TRUE(got.reason.starts_with(reason) && got.reason.size() > reason.size()) << got.reason;
+        } else {
+            EXPECT_EQ(got.reason, reason);
+        }
+    }
+    // libarchive is fed through small reads within the bytes: no copy of the whole input.
+    EXPECT_FALSE(file.readPastEnd);
+    EXPECT_LE(file.largestRead, std::uint64_t{64} << 10);
+}
+
+const Bytes kTarTwo = written({archive_write_set_format_ustar}, {{"music/tune.it", itTune()}, {"song.xm", xmSong()}});
+
+const ReaderCase kReaderCases[] = {
+    {"7z with a folder and names beyond ASCII",
+     [] {
+         return written({archive_write_set_format_7zip}, {{"Müsik", {}, AE_IFDIR},
+                                                          {"Müsik/tüne.it", itTune()},
+                                                          {"loop.s3m", s3mLoop()},
+                                                          {"notes.txt", "not a module\n"}});
+     },
+     true,
+     {{"7z", "", "Müsik/tüne.it", itTune()},
+      {"7z", "", "loop.s3m", s3mLoop()},
+      {"7z", "", "notes.txt", "not a module\n"}}},
+    {"ustar tar",
+     [] { return kTarTwo; },
+     true,
+     {{"tar", "", "music/tune.it", itTune()}, {"tar", "", "song.xm", xmSong()}}},
+    {"cpio with a symbolic link left out",
+     [] {
+         return written({archive_write_set_format_cpio_newc},
+                        {{"beat.mod", modBeat()}, {"link", {}, AE_IFLNK}, {"loop.s3m", s3mLoop()}});
+     },
+     true,
+     {{"cpio", "", "beat.mod", modBeat()}, {"cpio", "", "loop.s3m", s3mLoop()}}},
+    {"ar",
+     [] {
+         return written({archive_write_set_format_ar_svr4}, {{"beat.mod", modBeat()}, {"tune.it", itTune()}});
+     },
+     true,
+     {{"ar", "", "beat.mod", modBeat()}, {"ar", "", "tune.it", itTune()}}},
+    {"iso9660",
+     [] {
+         return written({archive_write_set_format_iso9660}, {{"tune.it", itTune()}});
+     },
+     true,
+     {{"iso9660", "", "tune.it", itTune()}}},
+    {"xar",
+     [] {
+         return written({archive_write_set_format_xar}, {{"beat.mod", modBeat()}, {"song.xm", xmSong()}});
+     },
+     true,
+     {{"xar", "", "beat.mod", modBeat()}, {"xar", "", "song.xm", xmSong()}}},
+    {"tar.xz",
+     [] {
+         return written({archive_write_set_format_ustar, archive_write_add_filter_xz},
+                        {{"song.xm", xmSong()}, {"beat.mod", modBeat()}});
+     },
+     true,
+     {{"tar", "xz", "song.xm", xmSong()}, {"tar", "xz", "beat.mod", modBeat()}}},
+    {"tar.bz2",
+     [] {
+         return written({archive_write_set_format_ustar, archive_write_add_filter_bzip2}, {{"tune.it", itTune()}});
+     },
+     true,
+     {{"tar", "bzip2", "tune.it", itTune()}}},
+    {"a bare xz stream, whose member has no name",
+     [] {
+         return written({archive_write_set_format_raw, archive_write_add_filter_xz}, {{"data", xmSong()}});
+     },
+     true,
+     {{"xz", "xz", "", xmSong()}}},
+    {"a bare xz stream that starts as an empty tar",
+     [] {
+         return written({archive_write_set_format_raw, archive_write_add_filter_xz},
+                        {{"data", Bytes(2048, '\0') + itTune()}});
+     },
+     true,
+     {{"xz", "xz", "", Bytes(2048, '\0') + itTune()}}},
+    {"a bare zstd stream",
+     [] {
+         return written({archive_write_set_format_raw, archive_write_add_filter_zstd}, {{"data", itTune()}});
+     },
+     true,
+     {{"zstd", "zstd", "", itTune()}}},
+
+    // Bytes that are no archive of libarchive's, or one that our own readers take.
+    {"a text file, with a uuencoded block in it",
+     [] { return Bytes("Read me first.\n\nbegin 644 tune.it\nM26UP;0``\n`\nend\n") + test::repeated("text\n", 5000); },
+     false},
+    {"junk", [] { return test::junk(200000); }, false},
+    {"a module as it is", [] { return itTune(); }, false},
+    {"zeros, which read as an empty tar", [] { return Bytes(20000, '\0'); }, false},
+    {"a tar without entries",
+     [] { return written({archive_write_set_format_ustar}, {}) + test::junk(3000) + itTune(); }, false},
+    {"a zip",
+     [] {
+         return written({archive_write_set_format_zip}, {{"tune.it", itTune()}});
+     },
+     false},
+    {"a gzip stream",
+     [] {
+         return written({archive_write_set_format_raw, archive_write_add_filter_gzip}, {{"data", itTune()}});
+     },
+     false},
+    {"a tar.gz",
+     [] {
+         return written({archive_write_set_format_ustar, archive_write_add_filter_gzip}, {{"tune.it", itTune()}});
+     },
+     false},
+
+    // Damage: what was read is searched, then the reading stops.
+    {"a truncated tar.xz",
+     [] {
+         return truncated(written({archive_write_set_format_ustar, archive_write_add_filter_xz},
+                                  {{"tune.it", itTune()}, {"big.bin", test::junk(300000)}, {"song.xm", xmSong()}}),
+                          0.6);
+     },
+     true,
+     {{"tar", "xz", "tune.it", itTune()}, {"tar", "xz", "big.bin", test::junk(300000), true}},
+     {{"big.bin", "damaged: "}}},
+    {"a truncated 7z, left to the search as it is",
+     [] {
+         return truncated(written({archive_write_set_format_7zip}, {{"tune.it", itTune()}, {"song.xm", xmSong()}}),
+                          0.7);
+     },
+     false,
+     {},
+     {{"", "damaged: "}}},
+    {"a tar that cannot be read to its end",
+     [] {
+         return written({archive_write_set_format_ustar}, {{"tune.it", itTune()}, {"big.bin", test::junk(300000)}});
+     },
+     true,
+     {{"tar", "", "tune.it", itTune()}, {"tar", "", "big.bin", test::junk(300000), true}},
+     {{"big.bin", "cannot read: "}},
+     std::uint64_t{1} << 30,
+     200000},
+
+    // The budget.
+    {"an entry whose stated size is over the budget, then one within",
+     [] {
+         return written({archive_write_set_format_ustar, archive_write_add_filter_xz},
+                        {{"zeros.bin", Bytes(std::size_t{2} << 20, '\0')}, {"tune.it", itTune()}});
+     },
+     true,
+     {{"tar", "xz", "tune.it", itTune()}},
+     {{"zeros.bin", kOverTheLimit}},
+     200000},
+    {"a stream that unpacks past the budget",
+     [] {
+         return written({archive_write_set_format_raw, archive_write_add_filter_xz},
+                        {{"data", test::repeated("zendrow ", std::size_t{2} << 20)}});
+     },
+     true,
+     {},
+     {{"", kOverTheLimit}},
+     200000},
+    {"a member whose packed and unpacked bytes together are over the budget",
+     [] {
+         return written({archive_write_set_format_ustar, archive_write_add_filter_xz},
+                        {{"tune.it", itTune()}, {"big.bin", test::junk(200000)}});
+     },
+     true,
+     {{"tar", "xz", "tune.it", itTune()}},
+     {{"big.bin", kOverTheLimit}},
+     300000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LibarchiveReaderTest, testing::ValuesIn(kReaderCases),
+                         [](const testing::TestParamInfo<ReaderCase>& info) {
+                             return test::caseName(info.param.description);
+                         });
+
+struct ChargeCase {
+    const char* description;
+    std::function<Bytes()> make;
+    bool packed; ///< the bytes read are charged besides the members unpacked
+};
+
+class LibarchiveChargeTest : public testing::TestWithParam<ChargeCase> {};
+
+// A member that holds a tar is read once more to open it: charged twice, a small tar.bz2 whose tar
+// is mostly padding would be over its budget one archive down.
+TEST_P(LibarchiveChargeTest, ChargesTheBytesReadOnlyWhereTheyAreUnpacked) {
+    const ChargeCase& c = GetParam();
+    const Bytes bytes = c.make();
+    test::MemoryFile file(bytes);
+    const Opened opened = openBytes(file, bytes.size());
+    ASSERT_TRUE(opened.result);
+    std::uint64_t unpacked = 0;
+    for (const RecordingVisitor::Member& member : opened.visitor.members)
+        unpacked += member.bytes.size();
+    EXPECT_EQ(unpacked, itTune().size() + xmSong().size());
+    EXPECT_EQ(opened.charged, unpacked + (c.packed ? bytes.size() : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LibarchiveChargeTest,
+    testing::Values(
+        ChargeCase{"tar", [] { return kTarTwo; }, false},
+        ChargeCase{
+            "cpio",
+            [] {
+                return written({archive_write_set_format_cpio_newc}, {{"tune.it", itTune()}, {"song.xm", xmSong()}});
+            },
+            false},
+        ChargeCase{"tar.xz",
+                   [] {
+                       return written({archive_write_set_format_ustar, archive_write_add_filter_xz},
+                                      {{"tune.it", itTune()}, {"song.xm", xmSong()}});
+                   },
+                   true},
+        ChargeCase{"bare bzip2",
+                   [] {
+                       return written({archive_write_set_format_raw, archive_write_add_filter_bzip2},
+                                      {{"data", itTune() + xmSong()}});
+                   },
+                   true}),
+    [](const testing::TestParamInfo<ChargeCase>& info) { return test::caseName(info.param.description); });
+
+TEST(LibarchiveReader, StopsAtOnceWhenTheVisitorSaysSo) {
+    const Bytes big = written({archive_write_set_format_ustar},
+                              {{"zeros.bin", Bytes(std::size_t{3} << 20, '\0')}, {"tune.it", itTune()}});
+    test::MemoryFile bigFile(big);
+    RecordingVisitor stopping;
+    stopping.stopWhenAsked = true;
+    const Opened asked = openBytes(bigFile, big.size(), std::uint64_t{1} << 30, stopping);
+    EXPECT_EQ(asked.visitor.keepGoingAsked, 1);
+    EXPECT_TRUE(asked.visitor.members.empty());
+    EXPECT_TRUE(asked.visitor.refusals.empty());
+    EXPECT_LT(bigFile.bytesRead, big.size() / 2);
+
+    test::MemoryFile twoFile(kTarTwo);
+    RecordingVisitor stopOnMember;
+    stopOnMember.stopOnMember = true;
+    const Opened handed = openBytes(twoFile, kTarTwo.size(), std::uint64_t{1} << 30, stopOnMember);
+    ASSERT_EQ(handed.visitor.members.size(), 1u);
+    EXPECT_EQ(handed.visitor.members[0].place.name, "music/tune.it");
+}
+
+TEST(LibarchiveReader, ReadsOnlyTheBytesItIsGiven) {
+    // The tar is followed by bytes that are not its own: a member of a larger file ends there.
+    Bytes bytes = kTarTwo;
+    const std::uint64_t size = bytes.size();
+    bytes += test::junk(100000);
+    test::MemoryFile file(bytes);
+    const Opened opened = openBytes(file, size);
+    EXPECT_TRUE(opened.result);
+    EXPECT_EQ(opened.visitor.members.size(), 2u);
+    EXPECT_LE(file.bytesRead, size);
+    EXPECT_TRUE(libarchiveBuiltIn());
+}
+
+#else
+
+TEST(LibarchiveReader, KindsOfLibarchive) {
+    GTEST_SKIP() << "built without libarchive: there is no reader and no writer of its archives to test";
+}
+
+TEST(LibarchiveReader, OpensNothingWithoutLibarchive) {
+    const Bytes bytes = Bytes("7z\xBC\xAF\x27\x1C", 6) + test::junk(1000);
+    test::MemoryFile file(bytes);
+    const Opened opened = openBytes(file, bytes.size());
+    EXPECT_FALSE(opened.result);
+    EXPECT_TRUE(opened.visitor.members.empty());
+    EXPECT_TRUE(opened.visitor.refusals.empty());
+    EXPECT_FALSE(libarchiveBuiltIn());
+}
+
+#endif
+
+} // namespace
+} // namespace zendrow::archive
