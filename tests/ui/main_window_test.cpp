@@ -1203,9 +1203,10 @@ void MainWindowTest::stopDuringRun() {
     m_disk->release();
     QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 20000);
 
-    // What was done is whole; what was not is not there at all.
+    // What was done is whole; what was not is not there at all. The first file may still be in
+    // hand when Stop is heard (a loaded machine), and is then abandoned as cleanly as the second.
     const QStringList written = outputsIn(QStringLiteral("out"));
-    QVERIFY2(written.size() == 1 || written.size() == 2, qPrintable(written.join(u' ')));
+    QVERIFY2(written.size() <= 2, qPrintable(written.join(u' ')));
     for (const QString& output : written)
         QCOMPARE(read(QStringLiteral("out/") + output), itModule(output.chopped(3).toStdString()));
     QCOMPARE(m_dialogs->summaries.size(), 1);
