@@ -166,13 +166,8 @@ TEST_P(ArchiveReadBackTest, EveryModuleFoundInsideLoadsInLibopenmpt) {
     test::TempDir dir;
     std::filesystem::create_directory(dir.path() / "dest");
     test::writeFile(dir / "game.dat", file);
-    test::FakeRun frontEnd;
-    frontEnd.listFolder = dir.str();
-    frontEnd.items = {"game.dat"};
-    frontEnd.selected = {true};
-    frontEnd.current.search = SearchMode::WholeFile;
-    frontEnd.current.destination = dir / "dest";
-    frontEnd.current.archives = std::make_shared<archive::ArchiveLayer>();
+    test::FakeRun frontEnd =
+        test::FakeRun::wholeFileSearch(dir.str(), "game.dat", dir / "dest", std::make_shared<archive::ArchiveLayer>());
     // The fixtures' samples are runs that pack a hundredfold and more, past the default budget of
     // so small a file (64 times its size, counted at every level).
     frontEnd.current.maxUnpacked = std::uint64_t{64} << 20;

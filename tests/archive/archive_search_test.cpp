@@ -189,13 +189,8 @@ TEST(ArchiveSearchTest, WritesEachModuleFoundInsideExactlyAsItIs) {
     test::TempDir dir;
     fs::create_directory(dir.path() / "dest");
     test::writeFile(dir / "game.dat", gameData());
-    test::FakeRun frontEnd;
-    frontEnd.listFolder = dir.str();
-    frontEnd.items = {"game.dat"};
-    frontEnd.selected = {true};
-    frontEnd.current.search = SearchMode::WholeFile;
-    frontEnd.current.destination = dir / "dest";
-    frontEnd.current.archives = std::make_shared<TestArchiveOpener>();
+    test::FakeRun frontEnd =
+        test::FakeRun::wholeFileSearch(dir.str(), "game.dat", dir / "dest", std::make_shared<TestArchiveOpener>());
     DiskFileSystem disk;
     frontEnd.run(disk);
     EXPECT_EQ(test::readFile(dir / "dest/Tune.xm"), test::buildXm({.title = "Tune"}));
@@ -272,14 +267,9 @@ TEST(ArchiveSearchTest, BombsAreStoppedAndTheRestOfTheFileIsSearched) {
         test::TempDir dir;
         fs::create_directory(dir.path() / "dest");
         test::writeFile(dir / "bomb.dat", test::junk(100) + c.archive + test::junk(7) + after);
-        test::FakeRun frontEnd;
-        frontEnd.listFolder = dir.str();
-        frontEnd.items = {"bomb.dat"};
-        frontEnd.selected = {true};
-        frontEnd.current.search = SearchMode::WholeFile;
-        frontEnd.current.destination = dir / "dest";
+        test::FakeRun frontEnd = test::FakeRun::wholeFileSearch(dir.str(), "bomb.dat", dir / "dest",
+                                                                std::make_shared<archive::ArchiveLayer>());
         frontEnd.current.listOnly = true;
-        frontEnd.current.archives = std::make_shared<archive::ArchiveLayer>();
         frontEnd.current.maxUnpacked = std::uint64_t{4} << 20;
         DiskFileSystem disk;
         const RunReport report = frontEnd.run(disk);

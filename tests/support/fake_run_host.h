@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -77,6 +78,20 @@ struct FakeRun : RunItems, RunObserver {
                 return current;
             },
             *this, fs);
+    }
+
+    /// A front end with one file of folder selected, searching the whole of it into destination
+    /// and opening the archives in it with archives.
+    static FakeRun wholeFileSearch(std::string folder, std::string name, std::string destination,
+                                   std::shared_ptr<ArchiveOpener> archives) {
+        FakeRun frontEnd;
+        frontEnd.listFolder = std::move(folder);
+        frontEnd.items = {std::move(name)};
+        frontEnd.selected = {true};
+        frontEnd.current.search = SearchMode::WholeFile;
+        frontEnd.current.destination = std::move(destination);
+        frontEnd.current.archives = std::move(archives);
+        return frontEnd;
     }
 };
 
