@@ -17,7 +17,7 @@ runs=${BENCH_RUNS:-20}
 warmup=${BENCH_WARMUP:-3}
 files=100000
 
-# Targets (issue 10, section 5).
+# Targets: a start-up over the large folder within 1.5 times the empty one's, and Select all a small share of it.
 max_startup_ratio=1.5
 max_select_share=0.2
 
