@@ -54,13 +54,17 @@ else
     fail "no Package Check.it written"
 fi
 
-# The same container packed with gzip: the whole-file search opens it and finds the module inside.
-gzip -c "$work/in/level.vnr" >"$work/in/level.vnr.gz"
-"$cli" --scan --names source --dest "$work/out" "$work/in/level.vnr.gz" || fail "zendrow-cli failed on the gzip"
-if [ -f "$work/out/level.it" ]; then
-    cmp "$work/module" "$work/out/level.it" || fail "the module from the gzip is not the module's bytes"
+# A ProTracker module (a title, 31 empty sample headers, one order, "M.K.", one empty pattern)
+# behind 100 bytes, packed with gzip: the whole-file search opens the gzip and finds it there.
+{ printf 'Package Check'; head -c 937 /dev/zero; printf '\001\177'; head -c 128 /dev/zero; printf 'M.K.'
+  head -c 1024 /dev/zero; } >"$work/song.mod"
+{ head -c 100 /dev/zero | tr '\0' 'x'; cat "$work/song.mod"; } >"$work/level.dat"
+gzip -c "$work/level.dat" >"$work/in/level.dat.gz"
+"$cli" --scan --names source --dest "$work/out" "$work/in/level.dat.gz" || fail "zendrow-cli failed on the gzip"
+if [ -f "$work/out/level.mod" ]; then
+    cmp "$work/song.mod" "$work/out/level.mod" || fail "the module from the gzip is not the module's bytes"
 else
-    fail "no level.it written from the gzip"
+    fail "no level.mod written from the gzip"
 fi
 
 echo "--- $zip: contents"
