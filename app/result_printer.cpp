@@ -157,8 +157,7 @@ void ResultPrinter::printHuman(const FileResult& result) {
                 break;
             m_out << "found      " << source << " @" << hexOffset(module.offset) << ' ' << lengthText(module) << ' '
                   << kindName(module.kind) << " \"" << displayMessage(module.title) << '"' << detailsText(module)
-                  << " -> "
-                  << displayName(module.outputPath) << '\n';
+                  << " -> " << displayName(module.outputPath) << '\n';
             break;
         case ModuleResult::Status::Failed:
             m_out << "failed     " << source << where << ": " << displayMessage(module.reason) << '\n';

@@ -15,8 +15,7 @@ inline bool readModuleBytes(InputFile& bytes, std::uint64_t offset, std::uint64_
     out.resize(static_cast<std::size_t>(length));
     std::size_t done = 0;
     while (done < out.size()) {
-        const std::int64_t got =
-            bytes.readAt(offset + done, std::span(out.data() + done, out.size() - done), error);
+        const std::int64_t got = bytes.readAt(offset + done, std::span(out.data() + done, out.size() - done), error);
         if (got < 0)
             return false;
         if (got == 0) {

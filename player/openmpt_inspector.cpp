@@ -15,7 +15,7 @@ ModuleDetails OpenMptInspector::inspect(InputFile& bytes, std::uint64_t offset, 
     ModuleDetails details;
     if (length > m_maxBytes) {
         details.tooLarge = true;
-        details.reason = "larger than " + std::to_string(m_maxBytes >> 20) + " MiB: not loaded";
+        details.reason = "larger than " + std::to_string(m_maxBytes >> 20) + " MiB";
         return details;
     }
     std::vector<std::uint8_t> data;

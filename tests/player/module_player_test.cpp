@@ -32,8 +32,9 @@ std::vector<std::uint8_t> vectorOf(const Bytes& bytes) {
 // The first second the player renders, in blocks of an odd size as an audio output asks for them,
 // is libopenmpt's own rendering of the same bytes.
 TEST(ModulePlayerTest, RendersWhatLibopenmptRendersOfTheModule) {
-    for (const Bytes& module : {audibleIt(), test::buildMod({.title = "Tone", .sampleWords = {2000},
-                                                             .fill = Bytes(8, '\x60') + Bytes(8, '\xa0')})}) {
+    for (const Bytes& module :
+         {audibleIt(),
+          test::buildMod({.title = "Tone", .sampleWords = {2000}, .fill = Bytes(8, '\x60') + Bytes(8, '\xa0')})}) {
         const Bytes before = test::junk(123);
         test::MemoryFile file(before + module + test::junk(45));
         ModulePlayer player(kRate);

@@ -80,13 +80,12 @@ TEST_P(OpenMptInspectorTest, GivesWhatLibopenmptSeesOfTheModule) {
     EXPECT_TRUE(details.reason.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OpenMptInspectorTest, testing::ValuesIn(inspectCases()),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char c : info.param.description)
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, OpenMptInspectorTest, testing::ValuesIn(inspectCases()), [](const auto& info) {
+    std::string name;
+    for (char c : info.param.description)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 // Each pattern of the builders plays its 64 rows once at the default speed and tempo (6 ticks of
 // 2.5 / 125 s): the duration is the player's, not a guess from the file's size.
