@@ -50,8 +50,8 @@ std::string placeText(const std::string& source, const InsidePath& inside) {
 
 // " [2:13.500, 8 ch, 12 pat, 5 ins, 9 smp, Impulse Tracker 2.14]", " [not playable]", or for a module
 // too large to load " [not loaded: larger than 64 MiB]"; nothing without details.
-std::string detailsText(const ModuleResult& module) {
-    if (!module.details)
+std::string detailsText(const ModuleResult& module, bool shown) {
+    if (!shown || !module.details)
         return {};
     const ModuleDetails& details = *module.details;
     if (details.tooLarge)
@@ -150,14 +150,14 @@ void ResultPrinter::printHuman(const FileResult& result) {
             m_out << "converted  " << source << where;
             if (m_style.moduleDetails)
                 m_out << ' ' << lengthText(module);
-            m_out << detailsText(module) << " -> " << displayName(module.outputPath) << '\n';
+            m_out << detailsText(module, m_style.playerDetails) << " -> " << displayName(module.outputPath) << '\n';
             break;
         case ModuleResult::Status::Found:
             if (m_style.quiet)
                 break;
             m_out << "found      " << source << " @" << hexOffset(module.offset) << ' ' << lengthText(module) << ' '
-                  << kindName(module.kind) << " \"" << displayMessage(module.title) << '"' << detailsText(module)
-                  << " -> " << displayName(module.outputPath) << '\n';
+                  << kindName(module.kind) << " \"" << displayMessage(module.title) << '"'
+                  << detailsText(module, m_style.playerDetails) << " -> " << displayName(module.outputPath) << '\n';
             break;
         case ModuleResult::Status::Failed:
             m_out << "failed     " << source << where << ": " << displayMessage(module.reason) << '\n';

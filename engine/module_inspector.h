@@ -19,8 +19,8 @@ struct ModuleDetails {
     int patterns = 0;
     int instruments = 0;
     int samples = 0;
-    std::string tracker; ///< the program that wrote it, as the player names it; may be empty
-    std::string reason;  ///< why it is not playable (or not looked at), when it is not
+    std::string tracker{}; ///< the program that wrote it, as the player names it; may be empty
+    std::string reason{};  ///< why it is not playable (or not looked at), when it is not
 };
 
 /// Looks at a module found by the run, where its bytes are at hand (for a module inside an archive
