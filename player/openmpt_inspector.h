@@ -8,7 +8,9 @@ namespace zendrow::player {
 
 /// The module inspector of libopenmpt. Each call loads the module afresh into a player of its own
 /// (no sample data, no plugins: only what the details need) and renders nothing, so calls on
-/// several threads at once share nothing. A module larger than the cap is not read at all.
+/// several threads at once share nothing. A module larger than the cap is not read at all (it is
+/// reported tooLarge), so a run holds at most one cap's worth of module bytes per job, plus what
+/// libopenmpt keeps of it without its samples.
 class OpenMptInspector : public ModuleInspector {
 public:
     /// The most bytes of one module read into memory by default.

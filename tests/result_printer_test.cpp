@@ -160,6 +160,10 @@ struct DetailsLineCase {
     std::string json;  ///< what follows "status"
 };
 
+void PrintTo(const DetailsLineCase& c, std::ostream* os) {
+    *os << c.description;
+}
+
 class DetailsLineTest : public testing::TestWithParam<DetailsLineCase> {};
 
 TEST_P(DetailsLineTest, ShowsWhatThePlayerSaw) {
