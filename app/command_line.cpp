@@ -20,6 +20,9 @@
 #include "engine/folder_listing.h"
 #include "engine/formats/module_formats.h"
 #include "engine/utf8_path.h"
+#ifdef ZENDROW_HAS_PLAYER
+#include "player/openmpt_inspector.h"
+#endif
 
 namespace zendrow {
 
@@ -45,6 +48,7 @@ struct Options {
     bool scan = false;
     bool list = false;
     bool json = false;
+    bool details = false;
     int jobs = defaultJobCount();
     std::vector<std::string> passwords;
     std::uint64_t maxUnpacked = 0;
@@ -123,6 +127,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->transform(CLI::AsSizeValue(false))
         ->check(CLI::PositiveNumber);
     app.add_flag("--list", options.list, "Print what would be written, and write nothing");
+#ifdef ZENDROW_HAS_PLAYER
+    const std::string detailsHelp = "Add what libopenmpt makes of each module: duration, channels, patterns, "
+                                    "instruments, samples, tracker, and whether it plays";
+#else
+    const std::string detailsHelp = "Not available in this build (it has no libopenmpt)";
+#endif
+    app.add_flag("--details", options.details, detailsHelp);
     app.add_flag("--json", options.json, "Print JSON Lines: one object per module or file, then the totals");
     app.add_option("-j,--jobs", options.jobs, "Files handled at once (default: the number of cores)")
         ->check(CLI::Range(1, 256))
@@ -141,6 +152,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     } catch (const CLI::ParseError& e) {
         return usageError(err, std::string(e.what()) + " (see --help)");
     }
+
+#ifndef ZENDROW_HAS_PLAYER
+    if (options.details)
+        return usageError(err, "--details is not available in this build (it has no libopenmpt)");
+#endif
 
     // The .vnr mask names the default search's containers; a whole-file search looks into any file.
     if (options.scan && maskOption->count() == 0)
@@ -162,7 +178,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     // Folders that cannot be listed fail like files that cannot be read, ahead of the run.
     std::vector<FileResult> listingFailures;
     std::vector<RunItem> items;
-    const PrintStyle style{options.quiet, options.json, options.scan, &err == &std::cerr && stderrIsTerminal()};
+    const PrintStyle style{options.quiet, options.json, options.scan, &err == &std::cerr && stderrIsTerminal(),
+                           options.details};
     ResultPrinter printer(style, 0, out, err);
     for (const std::string& path : options.paths) {
         if (!fs.isDirectory(path)) {
@@ -204,6 +221,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (options.scan)
         settings.archives = std::make_shared<archive::ArchiveLayer>(options.passwords);
     settings.maxUnpacked = options.maxUnpacked;
+#ifdef ZENDROW_HAS_PLAYER
+    if (options.details)
+        settings.inspector = std::make_shared<player::OpenMptInspector>();
+#endif
     ArgumentItems runItems(std::move(items));
     ResultPrinter runPrinter(style, runItems.count(), out, err);
     RunReport report = runConversion(

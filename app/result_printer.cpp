@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -45,6 +46,47 @@ std::string placeText(const std::string& source, const InsidePath& inside) {
         text += ')';
     }
     return text;
+}
+
+// " [2:13.500, 8 ch, 12 pat, 5 ins, 9 smp, Impulse Tracker 2.14]", " [not playable]", or for a module
+// too large to load " [not loaded: larger than 64 MiB]"; nothing without details.
+std::string detailsText(const ModuleResult& module, bool shown) {
+    if (!shown || !module.details)
+        return {};
+    const ModuleDetails& details = *module.details;
+    if (details.tooLarge)
+        return " [not loaded: " + displayMessage(details.reason) + "]";
+    if (!details.playable)
+        return " [not playable]";
+    const auto millis = static_cast<long long>(details.duration * 1000.0 + 0.5);
+    char duration[48];
+    std::snprintf(duration, sizeof duration, "%lld:%02lld.%03lld", millis / 60000, millis / 1000 % 60, millis % 1000);
+    std::string text = std::string(" [") + duration + ", " + std::to_string(details.channels) + " ch, " +
+                       std::to_string(details.patterns) + " pat, " + std::to_string(details.instruments) + " ins, " +
+                       std::to_string(details.samples) + " smp";
+    if (!details.tracker.empty())
+        text += ", " + displayMessage(details.tracker);
+    return text + "]";
+}
+
+void addDetailsJson(nlohmann::ordered_json& line, const ModuleResult& module) {
+    if (!module.details)
+        return;
+    const ModuleDetails& details = *module.details;
+    if (details.tooLarge) {
+        line["playable"] = nullptr; // not loaded, so not known
+        return;
+    }
+    if (details.playable) {
+        // Milliseconds, as the human line shows them; more digits would only repeat libopenmpt's rounding.
+        line.update(nlohmann::ordered_json{{"duration", std::round(details.duration * 1000.0) / 1000.0},
+                                           {"channels", details.channels},
+                                           {"patterns", details.patterns},
+                                           {"instruments", details.instruments},
+                                           {"samples", details.samples},
+                                           {"tracker", details.tracker}});
+    }
+    line["playable"] = details.playable;
 }
 
 nlohmann::ordered_json insideJson(const InsidePath& inside) {
@@ -108,14 +150,14 @@ void ResultPrinter::printHuman(const FileResult& result) {
             m_out << "converted  " << source << where;
             if (m_style.moduleDetails)
                 m_out << ' ' << lengthText(module);
-            m_out << " -> " << displayName(module.outputPath) << '\n';
+            m_out << detailsText(module, m_style.playerDetails) << " -> " << displayName(module.outputPath) << '\n';
             break;
         case ModuleResult::Status::Found:
             if (m_style.quiet)
                 break;
             m_out << "found      " << source << " @" << hexOffset(module.offset) << ' ' << lengthText(module) << ' '
-                  << kindName(module.kind) << " \"" << displayMessage(module.title) << "\" -> "
-                  << displayName(module.outputPath) << '\n';
+                  << kindName(module.kind) << " \"" << displayMessage(module.title) << '"'
+                  << detailsText(module, m_style.playerDetails) << " -> " << displayName(module.outputPath) << '\n';
             break;
         case ModuleResult::Status::Failed:
             m_out << "failed     " << source << where << ": " << displayMessage(module.reason) << '\n';
@@ -152,6 +194,8 @@ void ResultPrinter::printJson(const FileResult& result) {
             line["missing"] = module.missing;
         if (module.status == ModuleResult::Status::Failed)
             line["reason"] = module.reason;
+        else if (m_style.playerDetails)
+            addDetailsJson(line, module);
         m_out << jsonLine(line) << '\n';
     }
     for (const NotOpenedMember& member : result.notOpened)
@@ -179,6 +223,8 @@ void ResultPrinter::printEnd(const RunReport& report) {
     // it always was for everyone else.
     if (counts.notOpened > 0)
         totals["not_opened"] = counts.notOpened;
+    if (counts.notPlayable > 0)
+        totals["not_playable"] = counts.notPlayable;
     m_out << jsonLine({{"totals", totals}}) << '\n';
     checkOutput();
 }

@@ -13,6 +13,7 @@ struct PrintStyle {
     bool json = false;          ///< JSON Lines instead of the human lines and the summary
     bool moduleDetails = false; ///< the human lines show each module's offset and length (whole-file search)
     bool showProgress = false;  ///< a progress line on the error stream, which is a terminal
+    bool playerDetails = false; ///< each module's line shows its ModuleDetails (--details)
 };
 
 /// Prints a line per file or module as the run reports them, then the closing lines: the one

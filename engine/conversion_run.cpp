@@ -613,6 +613,10 @@ bool Run::prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::ui
                                     settings.listOnly, progress);
         if (prepared.stopped)
             return false;
+        // Only modules that will be written (or listed) are worth a look; a player's load is the
+        // dearest step of a module after its copy.
+        if (settings.inspector && prepared.reason.empty())
+            module.details = settings.inspector->inspect(source, toWrite.offset, length);
     }
     return outlet.module(std::move(module), std::move(prepared));
 }
@@ -681,6 +685,8 @@ void Run::count(const FileResult& result, bool abandoned) {
         }
         if (module.missing > 0)
             ++counts.truncated;
+        if (module.details && !module.details->playable && !module.details->tooLarge)
+            ++counts.notPlayable;
     }
     if (!abandoned && result.failedItself()) {
         ++counts.failed;
@@ -776,6 +782,8 @@ std::string RunReport::summary() const {
     text.append(std::to_string(counts.skipped)).append(" file(s) skipped.");
     if (counts.truncated > 0)
         text.append("\n").append(std::to_string(counts.truncated)).append(" module(s) truncated.");
+    if (counts.notPlayable > 0)
+        text.append("\n").append(std::to_string(counts.notPlayable)).append(" module(s) not playable.");
     if (counts.notOpened > 0)
         text.append("\n").append(std::to_string(counts.notOpened)).append(" archive member(s) not opened.");
     if (!failures.empty())

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/archive_search.h"
 #include "engine/file_system.h"
+#include "engine/module_inspector.h"
 #include "engine/module_locator.h"
 #include "engine/output_naming.h"
 
@@ -37,6 +39,9 @@ struct RunSettings {
     /// The most bytes that may be unpacked from one file (see UnpackBudget); 0 for the default,
     /// UnpackBudget::defaultLimit of the file's size.
     std::uint64_t maxUnpacked = 0;
+    /// Looks at each module found (written or listed) and gives its details; without one, modules
+    /// carry none.
+    std::shared_ptr<ModuleInspector> inspector{};
 };
 
 /// The number of cores, at least 1: the jobs a front end runs by default.
@@ -70,6 +75,8 @@ struct ModuleResult {
     InsidePath inside{};       ///< the archive members that hold it, outermost first; offset is then in the innermost
     std::string outputPath;    ///< the file that holds it, or with Found the file it would get
     std::string reason;        ///< why it failed, when failed
+    /// What the run's inspector made of it, when the run has one and the module could be copied.
+    std::optional<ModuleDetails> details{};
 };
 
 /// An archive member that was not searched, and why.
@@ -109,6 +116,8 @@ struct RunCounts {
     int found = 0;     ///< modules found by a listing
     int truncated = 0; ///< modules written (or found) cut short by the end of their file
     int notOpened = 0; ///< archive members not searched
+    /// Modules written (or found) that the run's inspector could not load; they are still written.
+    int notPlayable = 0;
 
     int filesDone = 0;
     int filesConverted = 0; ///< files whose every module was written (or found, in a listing)
@@ -141,8 +150,8 @@ struct RunReport {
     bool listOnly = false;
     int stoppedBefore = 0; ///< with Stopped: the selected files not finished
 
-    /// The closing message: converted (or found) and skipped counts, the truncated modules and the
-    /// archive members not opened if any, then any failures with their reasons.
+    /// The closing message: converted (or found) and skipped counts, the truncated modules, the
+    /// modules not playable and the archive members not opened if any, then any failures with their reasons.
     std::string summary() const;
 };
 

@@ -240,6 +240,142 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(version.out, std::string("zendrow-cli ") + ZENDROW_VERSION + "\n");
 }
 
+#ifdef ZENDROW_HAS_PLAYER
+// --details: what libopenmpt makes of each module, on its line and in its JSON object, in both
+// searches and in listings. A module that libopenmpt refuses is still written, said not playable
+// and counted, without failing the run.
+struct DetailsCase {
+    std::string description;
+    std::vector<std::string> args;
+    std::string expected; ///< the output, with <in>, <out> for the folders and <song>, <beta> for the lengths
+};
+
+void PrintTo(const DetailsCase& c, std::ostream* os) {
+    *os << c.description;
+}
+
+class CommandLineDetailsTest : public CommandLineTest, public testing::WithParamInterface<DetailsCase> {};
+
+const test::Bytes kSong =
+    test::buildIt({.title = "Song", .instruments = 2, .samples = {{.length = 64}, {.length = 8}}});
+// One pattern of 64 rows at speed 6 and tempo 125: 64 * 6 * 2.5 / 125 seconds.
+const std::string kSongHuman = "[0:07.680, 1 ch, 1 pat, 2 ins, 2 smp, Impulse Tracker 2.14]";
+const std::string kSongJson =
+    R"("duration":7.68,"channels":1,"patterns":1,"instruments":2,"samples":2,"tracker":"Impulse Tracker 2.14","playable":true})";
+
+TEST_P(CommandLineDetailsTest, EachModuleWithWhatLibopenmptSeesOfIt) {
+    const DetailsCase& c = GetParam();
+    fs::remove_all(m_dir / "in");
+    fs::create_directory(m_dir / "in");
+    writeFile(in("song.vnr"), test::container(33, kSong));
+    writeFile(in("b.vnr"), test::container(40, test::itModule("Beta"), "tail"));
+    std::vector<std::string> args = c.args;
+    for (const std::string& arg :
+         {std::string("--details"), std::string("--dest"), std::string(m_dir / "out"), in("b.vnr"), in("song.vnr")})
+        args.push_back(arg);
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string expected = c.expected;
+    const bool jsonOut = std::find(args.begin(), args.end(), "--json") != args.end();
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"<in>", jsonOut ? json(in("")) : in("")},
+             {"<out>", jsonOut ? json(out("")) : out("")},
+             {"<song>", std::to_string(kSong.size())},
+             {"<beta>", std::to_string(test::itModule("Beta").size() + 4)}})
+        for (std::size_t at = expected.find(from); at != std::string::npos; at = expected.find(from))
+            expected.replace(at, from.size(), to);
+    EXPECT_EQ(r.out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLineDetailsTest,
+    testing::Values(
+        DetailsCase{"Lines",
+                    {},
+                    "converted  <in>b.vnr [not playable] -> <out>Beta.it\n"
+                    "converted  <in>song.vnr " +
+                        kSongHuman +
+                        " -> <out>Song.it\n"
+                        "2 file(s) converted succesfully,\n0 file(s) skipped.\n1 module(s) not playable.\n"},
+        DetailsCase{"Listing",
+                    {"--list"},
+                    "found      <in>b.vnr @0x28 (<beta> bytes) it \"Beta\" [not playable] -> <out>Beta.it\n"
+                    "found      <in>song.vnr @0x21 (<song> bytes) it \"Song\" " +
+                        kSongHuman +
+                        " -> <out>Song.it\n"
+                        "2 module(s) found,\n0 file(s) skipped.\n1 module(s) not playable.\n"},
+        DetailsCase{
+            "Quiet", {"--quiet"}, "2 file(s) converted succesfully,\n0 file(s) skipped.\n1 module(s) not playable.\n"},
+        DetailsCase{
+            "JSON",
+            {"--json"},
+            R"({"source":"<in>b.vnr","kind":"it","offset":40,"length":<beta>,"title":"Beta","output":"<out>Beta.it","status":"converted","playable":false})"
+            "\n"
+            R"({"source":"<in>song.vnr","kind":"it","offset":33,"length":<song>,"title":"Song","output":"<out>Song.it","status":"converted",)" +
+                kSongJson + "\n" +
+                R"({"totals":{"converted":2,"found":0,"skipped":0,"failed":0,"truncated":0,"not_playable":1}})"
+                "\n"},
+        // The whole-file search finds no module in the bare signature, and only the song's own bytes.
+        DetailsCase{"Scan",
+                    {"--scan"},
+                    "skipped    <in>b.vnr (no module)\nconverted  <in>song.vnr @0x21 (<song> bytes) " + kSongHuman +
+                        " -> <out>Song.it\n1 file(s) converted succesfully,\n1 file(s) skipped.\n"}),
+    [](const auto& info) { return info.param.description; });
+
+// A module inside archive members, whose bytes exist only while the member is searched, has its
+// details too, in a listing as in a real run; several jobs give what one job gives.
+TEST_F(CommandLineTest, DetailsOfModulesInsideArchivesWithAnyNumberOfJobs) {
+    const Bytes xm = test::buildXm({.title = "Deep",
+                                    .channels = 6,
+                                    .patterns = 2,
+                                    .instruments = {{.samples = {{.length = 64}, {.length = 32}}}, {}}});
+    const Bytes mod = test::buildMod({.title = "Mod", .channels = 8});
+    test::ZipBuilder inner;
+    inner.members = {{.name = "deep.xm", .data = xm}};
+    test::ZipBuilder outer;
+    outer.members = {{.name = "song.it", .data = kSong},
+                     {.name = "inner.zip", .data = inner.build().bytes, .method = 0}};
+    for (int i = 0; i < 6; ++i)
+        writeFile(in("pack" + std::to_string(i) + ".dat"),
+                  test::junk(100 + i) + outer.build().bytes + test::junk(10) + mod + test::junk(20));
+
+    std::vector<std::string> shown;
+    for (const char* jobs : {"-j1", "-j3"}) {
+        const Outcome r =
+            run({"--scan", "--list", "--json", "--details", jobs, "--dest", m_dir / "out", in("pack0.dat"),
+                 in("pack1.dat"), in("pack2.dat"), in("pack3.dat"), in("pack4.dat"), in("pack5.dat")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        shown.push_back(r.out);
+    }
+    EXPECT_EQ(shown[1], shown[0]);
+    const std::string& lines = shown[0];
+    auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(R"("name":"song.it")"), 6u) << lines;
+    EXPECT_EQ(count(R"("title":"Song")"), 6u);
+    EXPECT_EQ(count(kSongJson), 6u) << lines;
+    EXPECT_EQ(count(R"("name":"deep.xm")"), 6u);
+    EXPECT_EQ(count(R"("channels":6,"patterns":2,"instruments":2,"samples":2)"), 6u) << lines;
+    EXPECT_EQ(count(R"("channels":8,"patterns":1,"instruments":0,"samples":31)"), 6u) << lines;
+    EXPECT_EQ(count(R"("playable":true)"), 18u);
+    EXPECT_TRUE(lines.ends_with(R"({"totals":{"converted":0,"found":18,"skipped":0,"failed":0,"truncated":0}})"
+                                "\n"));
+}
+#else
+// Without libopenmpt there is nothing to give details with: --details is refused, and the help says so.
+TEST_F(CommandLineTest, DetailsAreNotAvailableWithoutThePlayer) {
+    const Outcome r = run({"--details", "--dest", m_dir / "out", in("b.vnr")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zendrow-cli: --details is not available in this build (it has no libopenmpt)\n");
+    EXPECT_TRUE(fs::is_empty(m_dir / "out"));
+    EXPECT_NE(run({"--help"}).out.find("Not available in this build"), std::string::npos);
+}
+#endif
+
 // JSON Lines: one object per module or file in run order, then the totals, and nothing else on stdout.
 TEST_F(CommandLineTest, JsonLinesInTheDocumentedShape) {
     const Outcome r = run({"--json", "--dest", m_dir / "out", m_dir / "in", in("nope.vnr")});

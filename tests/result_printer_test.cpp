@@ -150,5 +150,75 @@ TEST(ArchiveLinesTest, ShowTheWayToEachModuleAndTheMembersNotOpened) {
               "\n");
 }
 
+// --details: the duration to the millisecond (rounded, carried into the seconds and minutes), the
+// tracker left out when libopenmpt names none, and a module too large to load said so apart from
+// one that does not play.
+struct DetailsLineCase {
+    std::string description;
+    ModuleDetails details;
+    std::string human; ///< what goes between the source and the arrow
+    std::string json;  ///< what follows "status"
+};
+
+void PrintTo(const DetailsLineCase& c, std::ostream* os) {
+    *os << c.description;
+}
+
+class DetailsLineTest : public testing::TestWithParam<DetailsLineCase> {};
+
+TEST_P(DetailsLineTest, ShowsWhatThePlayerSaw) {
+    const DetailsLineCase& c = GetParam();
+    FileResult result;
+    result.outcome = FileResult::Outcome::Converted;
+    result.sourcePath = "/games/a.vnr";
+    ModuleResult module;
+    module.status = ModuleResult::Status::Converted;
+    module.title = "T";
+    module.length = 10;
+    module.outputPath = "/rips/T.it";
+    module.details = c.details;
+    result.modules.push_back(module);
+
+    std::ostringstream human, humanErr;
+    ResultPrinter(PrintStyle{.playerDetails = true}, 1, human, humanErr).print(result);
+    EXPECT_EQ(human.str(), "converted  /games/a.vnr" + c.human + " -> /rips/T.it\n");
+    std::ostringstream json, jsonErr;
+    ResultPrinter(PrintStyle{.json = true, .playerDetails = true}, 1, json, jsonErr).print(result);
+    EXPECT_EQ(json.str(), R"({"source":"/games/a.vnr","kind":"it","offset":0,"length":10,"title":"T",)"
+                          R"("output":"/rips/T.it","status":"converted")" +
+                              c.json + "}\n");
+    // Details the run gave are shown only when asked for.
+    std::ostringstream plain, plainErr;
+    ResultPrinter(PrintStyle{}, 1, plain, plainErr).print(result);
+    EXPECT_EQ(plain.str(), "converted  /games/a.vnr -> /rips/T.it\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DetailsLineTest,
+    testing::Values(
+        DetailsLineCase{"playable",
+                        {.playable = true,
+                         .duration = 133.4996,
+                         .channels = 8,
+                         .patterns = 12,
+                         .instruments = 5,
+                         .samples = 9,
+                         .tracker = "Impulse Tracker 2.14"},
+                        " [2:13.500, 8 ch, 12 pat, 5 ins, 9 smp, Impulse Tracker 2.14]",
+                        R"(,"duration":133.5,"channels":8,"patterns":12,"instruments":5,"samples":9,)"
+                        R"("tracker":"Impulse Tracker 2.14","playable":true)"},
+        DetailsLineCase{"no tracker, a minute rounded up",
+                        {.playable = true, .duration = 59.9996, .channels = 4, .patterns = 1, .samples = 31},
+                        " [1:00.000, 4 ch, 1 pat, 0 ins, 31 smp]",
+                        R"(,"duration":60.0,"channels":4,"patterns":1,"instruments":0,"samples":31,"tracker":"",)"
+                        R"("playable":true)"},
+        DetailsLineCase{
+            "not playable", {.reason = "libopenmpt refused it: bad header"}, " [not playable]", R"(,"playable":false)"},
+        DetailsLineCase{"too large",
+                        {.tooLarge = true, .reason = "larger than 64 MiB"},
+                        " [not loaded: larger than 64 MiB]",
+                        R"(,"playable":null)"}),
+    [](const testing::TestParamInfo<DetailsLineCase>& info) { return test::caseName(info.param.description); });
+
 } // namespace
 } // namespace zendrow
