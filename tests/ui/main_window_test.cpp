@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,7 @@
 #include "ui/folder_preload.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
+#include "ui/run_session.h"
 #include "ui/run_worker.h"
 #include "ui/stat_bar.h"
 #include "ui/zendrow_application.h"
@@ -135,6 +137,7 @@ private slots:
     void searchOption();
     void runWithSeveralJobs_data();
     void runWithSeveralJobs();
+    void listingThroughTheSession();
     void summaryBox_data();
     void summaryBox();
     void escapedErrorIsShown_data();
@@ -1288,7 +1291,7 @@ void MainWindowTest::runWithSeveralJobs() {
         if (!QDir().mkdir(path(out)))
             return QStringList{QStringLiteral("cannot make ") + out};
         zendrow::DiskFileSystem disk;
-        zendrow::ui::RunWorker worker(disk);
+        zendrow::ui::RunWorker worker(disk, zendrow::ui::RunSession::kProgressPerFile);
         worker.setList(*m_dir / "in", names, std::vector<bool>(names->size(), true));
         zendrow::RunSettings settings;
         settings.search = wholeFile ? zendrow::SearchMode::WholeFile : zendrow::SearchMode::FileStart;
@@ -1299,7 +1302,9 @@ void MainWindowTest::runWithSeveralJobs() {
         connect(&worker, &zendrow::ui::RunWorker::started,
                 [&](int n) { shown << QStringLiteral("started %1").arg(n); });
         connect(&worker, &zendrow::ui::RunWorker::fileFinished,
-                [&](int converted, int skipped) { shown << QStringLiteral("%1 %2").arg(converted).arg(skipped); });
+                [&](const zendrow::FileResult&, const zendrow::RunCounts& counts) {
+                    shown << QStringLiteral("%1 %2").arg(counts.converted).arg(counts.skipped);
+                });
         connect(&worker, &zendrow::ui::RunWorker::progressInFile,
                 [&](quint64 done, quint64 total) { shown << QStringLiteral("%1/%2").arg(done).arg(total); });
         worker.run();
@@ -1314,6 +1319,60 @@ void MainWindowTest::runWithSeveralJobs() {
              qPrintable(one.join(u'\n')));
     for (const int jobs : {2, 4})
         QCOMPARE(runWith(jobs), one);
+}
+
+// A listing is the session's run with listOnly: each file's modules come back with it, and nothing
+// is written, not even the destination.
+void MainWindowTest::listingThroughTheSession() {
+    QVERIFY(QDir().mkdir(path(QStringLiteral("in"))));
+    const Bytes it = buildIt({.title = "Song"});
+    const Bytes xm = buildXm({.title = "Tune"});
+    write(QStringLiteral("in/a.vnr"), containerOf({{0, it}, {it.size() + 100, xm}}, it.size() + xm.size() + 300, 1));
+    write(QStringLiteral("in/b.vnr"), "no module");
+    write(QStringLiteral("in/c.vnr"), container(16, buildIt({.title = "Other"})));
+    auto names = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"a.vnr", "b.vnr", "c.vnr"});
+
+    zendrow::ui::RunSession session(*m_disk);
+    session.setList(*m_dir / "in", names, {true, true, true});
+    zendrow::RunSettings settings;
+    settings.search = zendrow::SearchMode::WholeFile;
+    settings.destination = *m_dir / "out";
+    settings.listOnly = true;
+    session.setSettings(settings);
+    QStringList found;
+    int lastProgress = -1;
+    int maximum = 0;
+    bool finished = false;
+    zendrow::RunReport report;
+    connect(&session, &zendrow::ui::RunSession::fileFinished,
+            [&](const zendrow::FileResult& result, const zendrow::RunCounts&) {
+                QStringList modules;
+                for (const zendrow::ModuleResult& module : result.modules)
+                    modules << QString::fromStdString(std::filesystem::path(module.outputPath).filename().string());
+                found << QString::fromStdString(result.itemName) + QStringLiteral(": ") + modules.join(u' ');
+            });
+    connect(&session, &zendrow::ui::RunSession::progressChanged, [&](int value, int max) {
+        lastProgress = value;
+        maximum = max;
+    });
+    connect(&session, &zendrow::ui::RunSession::finished, [&](const zendrow::RunReport& r, const QString& error) {
+        report = r;
+        finished = error.isEmpty();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    });
+    QVERIFY(session.start());
+    QVERIFY(session.isRunning());
+    QVERIFY(!session.start());
+    QTRY_VERIFY(!session.isRunning());
+    QVERIFY(finished);
+    QCOMPARE(found, QStringList({QStringLiteral("a.vnr: Song.it Tune.xm"), QStringLiteral("b.vnr: "),
+                                 QStringLiteral("c.vnr: Other.it")}));
+    QCOMPARE(maximum, 3 * zendrow::ui::RunSession::kProgressPerFile);
+    QCOMPARE(lastProgress, maximum);
+    QVERIFY(report.listOnly);
+    QCOMPARE(report.counts.found, 3);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("out"))));
+    QVERIFY(m_disk->createdDirectories.empty());
 }
 
 void MainWindowTest::searchOption_data() {
