@@ -73,18 +73,26 @@ MainWindow::MainWindow(Dialogs& dialogs, zendrow::FileSystem& fs, const QString&
     setAccessibleNamesAndTabOrder();
     connectSignals();
 
-    m_fileList->setPreload(preload);
     const QString folder = QDir::toNativeSeparators(m_fileList->directory());
-    if (startPath.isEmpty() || !applySourceText(startPath)) {
-        QString error;
-        if (!m_fileList->reload(error))
-            m_dialogs.showError(errorDisplayText(error));
-        m_sourceFolderEdit->setText(folder);
+    if (preload && (startPath.isEmpty() || QFileInfo(m_fileList->absolutePath(startPath)).isDir())) {
+        // A folder is read off the GUI thread: the window shows at once, and the list fills when
+        // the folder has been read.
+        const QString start = m_fileList->absolutePath(startPath.isEmpty() ? folder : startPath);
+        m_fileList->loadFolder(*preload, start);
+        m_sourceFolderEdit->setText(startPath.isEmpty() ? folder : startPath);
+        m_destinationEdit->setText(QDir::toNativeSeparators(start));
+        m_fileList->setFocus(Qt::OtherFocusReason);
     } else {
-        m_sourceFolderEdit->setText(startPath);
+        if (startPath.isEmpty() || !applySourceText(startPath)) {
+            QString error;
+            if (!m_fileList->reload(error))
+                m_dialogs.showError(errorDisplayText(error));
+            m_sourceFolderEdit->setText(folder);
+        } else {
+            m_sourceFolderEdit->setText(startPath);
+        }
+        m_destinationEdit->setText(QDir::toNativeSeparators(m_fileList->directory()));
     }
-    m_destinationEdit->setText(QDir::toNativeSeparators(m_fileList->directory()));
-    m_fileList->setPreload(nullptr);
     updateControls();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -298,6 +306,7 @@ void MainWindow::connectSignals() {
         connect(files, &QAbstractItemModel::rowsRemoved, this, slot);
     }
 
+    connect(m_fileList, &FileList::folderLoaded, this, &MainWindow::showLoadedFolder);
     connect(m_session.get(), &RunSession::started, this, &MainWindow::showRunStarted);
     connect(m_session.get(), &RunSession::fileFinished, this, &MainWindow::showFileFinished);
     connect(m_session.get(), &RunSession::progressChanged, this, &MainWindow::showProgress);
@@ -312,7 +321,24 @@ void MainWindow::updateControls() {
         // Set quietly: the box shows the selection here, it does not change it.
         const QSignalBlocker quiet(m_selectAllBox);
         m_selectAllBox->setChecked(count > 0 && selected == count);
-        m_statusBar->setSimpleText(QString::number(selected) + QStringLiteral(" file(s) selected"));
+        m_statusBar->setSimpleText(m_fileList->isLoading()
+                                       ? QStringLiteral("Reading the folder...")
+                                       : QString::number(selected) + QStringLiteral(" file(s) selected"));
+    });
+}
+
+void MainWindow::showLoadedFolder(const QString& error) {
+    updateControls();
+    if (error.isEmpty())
+        return;
+    // As when the start folder cannot be read at once: the error, then the working directory.
+    m_dialogs.showError(errorDisplayText(error));
+    showingErrors(m_dialogs, [&] {
+        QString reloadError;
+        if (!m_fileList->reload(reloadError))
+            m_dialogs.showError(errorDisplayText(reloadError));
+        m_sourceFolderEdit->setText(QDir::toNativeSeparators(m_fileList->directory()));
+        m_destinationEdit->setText(QDir::toNativeSeparators(m_fileList->directory()));
     });
 }
 

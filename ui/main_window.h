@@ -57,6 +57,8 @@ private slots:
     /// The status text, whether Convert can be pressed and whether Select all is checked, from the
     /// list's selection and the destination.
     void updateControls();
+    /// The start folder has been read: the list shows it, or error says why it could not be.
+    void showLoadedFolder(const QString& error);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

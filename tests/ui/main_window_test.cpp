@@ -115,6 +115,9 @@ private slots:
     void startWithPathArgument();
     void startWithPreloadedFolder_data();
     void startWithPreloadedFolder();
+    void windowShowsBeforeTheFolderIsRead();
+    void folderChosenWhileLoadingWins_data();
+    void folderChosenWhileLoadingWins();
 
     void runAnsweredNoChangesNothing();
     void runAnsweredYesCreatesAndConverts();
@@ -809,10 +812,89 @@ void MainWindowTest::startWithPreloadedFolder() {
     write(QStringLiteral("other/c.vnr"), "x");
     zendrow::ui::FolderPreload preload(*m_disk, *m_dir / preloaded.toStdString());
     m_window = std::make_unique<MainWindow>(*m_dialogs, *m_disk, path(QStringLiteral("music")), &preload);
-    QCOMPARE(itemsOf(list()), QStringList({QStringLiteral("A.vnr"), QStringLiteral("b.vnr")}));
+    QTRY_COMPARE(itemsOf(list()), QStringList({QStringLiteral("A.vnr"), QStringLiteral("b.vnr")}));
     // What was read ahead is taken once, by the first listing only.
     std::vector<std::string> names;
     QCOMPARE(preload.take(*m_dir / preloaded.toStdString(), "*.vnr", names), !used);
+}
+
+// A large start folder does not hold up the window: it shows, says the folder is being read, and
+// fills the list once it has been.
+void MainWindowTest::windowShowsBeforeTheFolderIsRead() {
+    QVERIFY(QDir().mkdir(path(QStringLiteral("music"))));
+    write(QStringLiteral("music/b.vnr"), "x");
+    write(QStringLiteral("music/A.vnr"), "x");
+    m_disk->holdListing("music");
+    zendrow::ui::FolderPreload preload(*m_disk, *m_dir / "music");
+    // The window reads through the preload: it goes first, even when a check fails.
+    const auto closeFirst = qScopeGuard([this] {
+        m_disk->release();
+        m_window.reset();
+    });
+    m_window = std::make_unique<MainWindow>(*m_dialogs, *m_disk, path(QStringLiteral("music")), &preload);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(list().isLoading());
+    QCOMPARE(list().itemCount(), 0);
+    QCOMPARE(status().simpleText(), QStringLiteral("Reading the folder..."));
+    QCOMPARE(source().text(), path(QStringLiteral("music")));
+    QCOMPARE(canonical(destination().text()), canonical(path(QStringLiteral("music"))));
+
+    m_disk->release();
+    QTRY_VERIFY(!list().isLoading());
+    QCOMPARE(itemsOf(list()), QStringList({QStringLiteral("A.vnr"), QStringLiteral("b.vnr")}));
+    QCOMPARE(canonical(list().directory()), canonical(path(QStringLiteral("music"))));
+    QCOMPARE(status().simpleText(), QStringLiteral("0 file(s) selected"));
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void MainWindowTest::folderChosenWhileLoadingWins_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("typed in the source field") << true;
+    QTest::newRow("from the source chooser") << false;
+}
+
+// The start folder still being read is superseded by a folder the user chooses meanwhile: the
+// reading's late answer changes nothing.
+void MainWindowTest::folderChosenWhileLoadingWins() {
+    QFETCH(bool, typed);
+    QVERIFY(QDir().mkdir(path(QStringLiteral("music"))));
+    QVERIFY(QDir().mkdir(path(QStringLiteral("other"))));
+    write(QStringLiteral("music/a.vnr"), "x");
+    write(QStringLiteral("other/c.vnr"), "x");
+    m_disk->holdListing("music");
+    zendrow::ui::FolderPreload preload(*m_disk, *m_dir / "music");
+    // The window reads through the preload: it goes first, even when a check fails.
+    const auto closeFirst = qScopeGuard([this] {
+        m_disk->release();
+        m_window.reset();
+    });
+    m_window = std::make_unique<MainWindow>(*m_dialogs, *m_disk, path(QStringLiteral("music")), &preload);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(list().isLoading());
+
+    const QString other = path(QStringLiteral("other"));
+    if (typed) {
+        source().setText(other);
+        QTest::keyClick(&source(), Qt::Key_Return);
+    } else {
+        m_dialogs->folders.push_back(other);
+        QTest::mouseClick(child<QPushButton>("sourceBrowseButton"), Qt::LeftButton);
+    }
+    QVERIFY(!list().isLoading());
+    QCOMPARE(itemsOf(list()), QStringList{QStringLiteral("c.vnr")});
+    QCOMPARE(status().simpleText(), QStringLiteral("0 file(s) selected"));
+
+    const int listed = m_disk->listings;
+    m_disk->release();
+    QTRY_VERIFY(m_disk->listings > listed);
+    // The reading's answer arrives as an event after its listing; give it every chance to land.
+    QTest::qWait(100);
+    QCOMPARE(itemsOf(list()), QStringList{QStringLiteral("c.vnr")});
+    QCOMPARE(canonical(list().directory()), canonical(other));
+    QCOMPARE(source().text(), other);
+    QVERIFY(!m_dialogs->shown.contains(QStringLiteral("error")));
 }
 
 void MainWindowTest::runAnsweredNoChangesNothing() {
