@@ -99,8 +99,8 @@ void FileList::loadFolder(FolderPreload& preload, const QString& folder) {
                             mask = toEngineText(m_mask)] {
         std::vector<std::string> names;
         std::string listError;
-        const bool read = preload.take(folderText, mask, names) ||
-                          zendrow::listMatchingFiles(fs, folderText, mask, names, listError);
+        const bool read =
+            preload.take(folderText, mask, names) || zendrow::listMatchingFiles(fs, folderText, mask, names, listError);
         const QString error = read ? QString() : readError(absolute, listError);
         QMetaObject::invokeMethod(
             this,
@@ -111,8 +111,8 @@ void FileList::loadFolder(FolderPreload& preload, const QString& folder) {
     });
 }
 
-void FileList::showLoadedFolder(std::uint64_t request, const QString& folder, bool read,
-                                std::vector<std::string> names, const QString& error) {
+void FileList::showLoadedFolder(std::uint64_t request, const QString& folder, bool read, std::vector<std::string> names,
+                                const QString& error) {
     if (request != m_request)
         return;
     m_loading = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,7 +100,7 @@ private:
 
     zendrow::FileSystem& m_fs;
     FileListModel* m_model;
-    std::thread m_reader;       // reads the folder given to loadFolder
+    std::thread m_reader;        // reads the folder given to loadFolder
     std::uint64_t m_request = 0; // counts the folders asked for; a reading answers only the latest
     bool m_loading = false;
     QString m_directory;
