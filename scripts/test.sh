@@ -3,6 +3,8 @@
 #   fuzz:      the fuzz targets, a short bounded run each over their seeds and kept regression inputs,
 #   windows:   the engine's and the command line's tests built for Windows, run under Wine,
 #   sanitized: the test suite built with AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked,
+#   tsan:      the tests where threads share work (the run and its jobs, the archive search, the window)
+#              built with ThreadSanitizer,
 #   plain:     the test suite (engine, command line, window) as it ships,
 #   package:   the release packages made and checked: the Debian package's fields, contents and
 #              programs, the Windows zip's contents.
@@ -13,7 +15,7 @@ cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 
 suites=("$@")
-[ ${#suites[@]} -eq 0 ] && suites=(fuzz windows sanitized plain package)
+[ ${#suites[@]} -eq 0 ] && suites=(fuzz windows sanitized tsan plain package)
 
 run_plain() {
     scripts/build.sh
@@ -26,6 +28,19 @@ run_sanitized() {
     LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-sanitized --output-on-failure -j "$(nproc)"
+}
+
+run_tsan() {
+    # Only the targets whose tests run here, so the suite stays short on a small machine. The test
+    # programs start slowly under ThreadSanitizer: they are run directly, not listed at build time.
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDROW_TSAN=ON \
+        -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
+    cmake --build build-tsan -j "$(nproc)" --target engine_tests archive_tests main_window_tests
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
+    build-tsan/tests/engine_tests --gtest_brief=1 \
+        --gtest_filter='*ConversionRun*:*OverlappingRuns*:*Jobs*:*Kill*:*Fault*'
+    build-tsan/tests/archive_tests --gtest_brief=1 --gtest_filter='*ArchiveSearch*'
+    build-tsan/tests/ui/main_window_tests -silent
 }
 
 run_windows() {

@@ -60,21 +60,67 @@ bool FileList::reload(QString& error) {
     return showFolder(m_directory, m_mask, error);
 }
 
+FileList::~FileList() {
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+QString FileList::readError(const QString& folder, const std::string& error) const {
+    return QStringLiteral("Cannot read the folder \"%1\": %2")
+        .arg(QDir::toNativeSeparators(folder), QString::fromStdString(error));
+}
+
 bool FileList::showFolder(const QString& folder, const QString& mask, QString& error) {
     const QString absolute = absolutePath(folder);
     std::vector<std::string> names;
     std::string listError;
-    FolderPreload* preload = std::exchange(m_preload, nullptr);
-    if (!(preload && preload->take(toEngineText(absolute), toEngineText(mask), names)) &&
-        !zendrow::listMatchingFiles(m_fs, toEngineText(absolute), toEngineText(mask), names, listError)) {
-        error = QStringLiteral("Cannot read the folder \"%1\": %2")
-                    .arg(QDir::toNativeSeparators(absolute), QString::fromStdString(listError));
+    if (!zendrow::listMatchingFiles(m_fs, toEngineText(absolute), toEngineText(mask), names, listError)) {
+        error = readError(absolute, listError);
         return false;
     }
+    // A folder still being read would now replace the one the user chose.
+    ++m_request;
+    m_loading = false;
     m_directory = absolute;
     m_mask = mask;
     m_model->setNames(std::move(names));
     return true;
+}
+
+void FileList::loadFolder(FolderPreload& preload, const QString& folder) {
+    if (m_reader.joinable())
+        m_reader.join();
+    const QString absolute = absolutePath(folder);
+    const std::uint64_t request = ++m_request;
+    m_loading = true;
+    // The thread gets copies of what it reads; the result comes back to the list's own thread as
+    // an event, which is dropped if the list is gone.
+    m_reader = std::thread([this, &fs = m_fs, &preload, request, absolute, folderText = toEngineText(absolute),
+                            mask = toEngineText(m_mask)] {
+        std::vector<std::string> names;
+        std::string listError;
+        const bool read =
+            preload.take(folderText, mask, names) || zendrow::listMatchingFiles(fs, folderText, mask, names, listError);
+        const QString error = read ? QString() : readError(absolute, listError);
+        QMetaObject::invokeMethod(
+            this,
+            [this, request, absolute, read, names = std::move(names), error]() mutable {
+                showLoadedFolder(request, absolute, read, std::move(names), error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FileList::showLoadedFolder(std::uint64_t request, const QString& folder, bool read, std::vector<std::string> names,
+                                const QString& error) {
+    if (request != m_request)
+        return;
+    m_loading = false;
+    if (read) {
+        m_directory = folder;
+        m_model->setNames(std::move(names));
+    }
+    emit folderLoaded(error);
 }
 
 int FileList::itemCount() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QListView>
@@ -24,9 +26,16 @@ class FileList : public QListView {
 public:
     /// fs is where the folder is read.
     explicit FileList(zendrow::FileSystem& fs, QWidget* parent = nullptr);
+    /// Waits for a folder still being read.
+    ~FileList() override;
 
-    /// Where the first folder shown may have been read already; nothing means no such place.
-    void setPreload(FolderPreload* preload) { m_preload = preload; }
+    /// Shows folder (absolute, or relative to the folder shown) once it has been read, off the GUI
+    /// thread: what preload read ahead when it is that folder, else a reading of its own. Until then
+    /// the list shows what it showed and isLoading() is true; a folder shown in the meantime wins
+    /// over it. preload must outlive the list.
+    void loadFolder(FolderPreload& preload, const QString& folder);
+    /// True while a folder given to loadFolder is being read.
+    bool isLoading() const { return m_loading; }
 
     /// The folder shown, absolute; at start the working directory.
     QString directory() const { return m_directory; }
@@ -72,18 +81,28 @@ public:
     /// Room for two rows and a scroll bar: the list gives way first when the window is made small.
     QSize minimumSizeHint() const override;
 
+signals:
+    /// A folder given to loadFolder has been read and is shown; error says why it could not be
+    /// read, empty when it was. Not emitted for a reading another folder has superseded.
+    void folderLoaded(const QString& error);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     bool showFolder(const QString& folder, const QString& mask, QString& error);
+    void showLoadedFolder(std::uint64_t request, const QString& folder, bool read, std::vector<std::string> names,
+                          const QString& error);
+    QString readError(const QString& folder, const std::string& error) const;
     void updateGrid();
     int rowHeight() const;
 
     zendrow::FileSystem& m_fs;
     FileListModel* m_model;
-    FolderPreload* m_preload = nullptr;
+    std::thread m_reader;        // reads the folder given to loadFolder
+    std::uint64_t m_request = 0; // counts the folders asked for; a reading answers only the latest
+    bool m_loading = false;
     QString m_directory;
     QString m_mask;
     int m_columns = 3;

@@ -26,7 +26,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -39,7 +38,7 @@
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
 #include "ui/file_list.h"
-#include "ui/run_worker.h"
+#include "ui/run_session.h"
 #include "ui/stat_bar.h"
 
 namespace zendrow::ui {
@@ -51,8 +50,6 @@ constexpr int kMinimumWidth = 250;
 constexpr int kMinimumHeight = 300;
 // The list's height at the design size; the window is as tall as that and every other row need.
 constexpr int kDesignListHeight = 97;
-// The progress bar's steps per file: a long file moves it on by the bytes done.
-constexpr int kProgressPerFile = 1000;
 
 QString counterText(const char* label, int count) {
     return QString::fromUtf8(label) + QString::number(count);
@@ -61,7 +58,7 @@ QString counterText(const char* label, int count) {
 } // namespace
 
 MainWindow::MainWindow(Dialogs& dialogs, zendrow::FileSystem& fs, const QString& startPath, FolderPreload* preload)
-    : m_dialogs(dialogs), m_fs(fs) {
+    : m_dialogs(dialogs), m_fs(fs), m_session(std::make_unique<RunSession>(fs)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Ombrix Zendrow"));
     setAcceptDrops(true);
@@ -76,33 +73,34 @@ MainWindow::MainWindow(Dialogs& dialogs, zendrow::FileSystem& fs, const QString&
     setAccessibleNamesAndTabOrder();
     connectSignals();
 
-    m_fileList->setPreload(preload);
     const QString folder = QDir::toNativeSeparators(m_fileList->directory());
-    if (startPath.isEmpty() || !applySourceText(startPath)) {
-        QString error;
-        if (!m_fileList->reload(error))
-            m_dialogs.showError(errorDisplayText(error));
-        m_sourceFolderEdit->setText(folder);
+    if (preload && (startPath.isEmpty() || QFileInfo(m_fileList->absolutePath(startPath)).isDir())) {
+        // A folder is read off the GUI thread: the window shows at once, and the list fills when
+        // the folder has been read.
+        const QString start = m_fileList->absolutePath(startPath.isEmpty() ? folder : startPath);
+        m_fileList->loadFolder(*preload, start);
+        m_sourceFolderEdit->setText(startPath.isEmpty() ? folder : startPath);
+        m_destinationEdit->setText(QDir::toNativeSeparators(start));
+        m_fileList->setFocus(Qt::OtherFocusReason);
     } else {
-        m_sourceFolderEdit->setText(startPath);
+        if (startPath.isEmpty() || !applySourceText(startPath)) {
+            QString error;
+            if (!m_fileList->reload(error))
+                m_dialogs.showError(errorDisplayText(error));
+            m_sourceFolderEdit->setText(folder);
+        } else {
+            m_sourceFolderEdit->setText(startPath);
+        }
+        m_destinationEdit->setText(QDir::toNativeSeparators(m_fileList->directory()));
     }
-    m_destinationEdit->setText(QDir::toNativeSeparators(m_fileList->directory()));
-    m_fileList->setPreload(nullptr);
     updateControls();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-MainWindow::~MainWindow() {
-    if (!m_runThread)
-        return;
-    // The run never waits for the window, so it ends without the event loop.
-    m_worker->requestStop();
-    m_runThread->quit();
-    m_runThread->wait();
-    delete m_worker;
-}
+// The session stops a run still going and waits for it.
+MainWindow::~MainWindow() = default;
 
 void MainWindow::createSourceRow() {
     m_sourceFolderLabel = new QLabel(QStringLiteral("Source Folder:"));
@@ -300,23 +298,47 @@ void MainWindow::connectSignals() {
     connect(m_destinationEdit, &QLineEdit::textChanged, this, &MainWindow::handOverSettings);
     connect(m_namingButtons, &QButtonGroup::idToggled, this, &MainWindow::handOverSettings);
     connect(m_searchButtons, &QButtonGroup::idToggled, this, &MainWindow::handOverSettings);
-    connect(m_fileList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::updateControls);
     QAbstractItemModel* files = m_fileList->model();
-    connect(files, &QAbstractItemModel::modelReset, this, &MainWindow::updateControls);
-    connect(files, &QAbstractItemModel::rowsInserted, this, &MainWindow::updateControls);
-    connect(files, &QAbstractItemModel::rowsRemoved, this, &MainWindow::updateControls);
+    for (void (MainWindow::*slot)() : {&MainWindow::handOverList, &MainWindow::updateControls}) {
+        connect(m_fileList->selectionModel(), &QItemSelectionModel::selectionChanged, this, slot);
+        connect(files, &QAbstractItemModel::modelReset, this, slot);
+        connect(files, &QAbstractItemModel::rowsInserted, this, slot);
+        connect(files, &QAbstractItemModel::rowsRemoved, this, slot);
+    }
+
+    connect(m_fileList, &FileList::folderLoaded, this, &MainWindow::showLoadedFolder);
+    connect(m_session.get(), &RunSession::started, this, &MainWindow::showRunStarted);
+    connect(m_session.get(), &RunSession::fileFinished, this, &MainWindow::showFileFinished);
+    connect(m_session.get(), &RunSession::progressChanged, this, &MainWindow::showProgress);
+    connect(m_session.get(), &RunSession::finished, this, &MainWindow::finishConversion);
 }
 
 void MainWindow::updateControls() {
     showingErrors(m_dialogs, [&] {
-        handOverList();
         const int selected = m_fileList->selectedCount();
         const int count = m_fileList->itemCount();
         m_convertButton->setEnabled(!m_destinationEdit->text().isEmpty() && selected > 0);
         // Set quietly: the box shows the selection here, it does not change it.
         const QSignalBlocker quiet(m_selectAllBox);
         m_selectAllBox->setChecked(count > 0 && selected == count);
-        m_statusBar->setSimpleText(QString::number(selected) + QStringLiteral(" file(s) selected"));
+        m_statusBar->setSimpleText(m_fileList->isLoading()
+                                       ? QStringLiteral("Reading the folder...")
+                                       : QString::number(selected) + QStringLiteral(" file(s) selected"));
+    });
+}
+
+void MainWindow::showLoadedFolder(const QString& error) {
+    updateControls();
+    if (error.isEmpty())
+        return;
+    // As when the start folder cannot be read at once: the error, then the working directory.
+    m_dialogs.showError(errorDisplayText(error));
+    showingErrors(m_dialogs, [&] {
+        QString reloadError;
+        if (!m_fileList->reload(reloadError))
+            m_dialogs.showError(errorDisplayText(reloadError));
+        m_sourceFolderEdit->setText(QDir::toNativeSeparators(m_fileList->directory()));
+        m_destinationEdit->setText(QDir::toNativeSeparators(m_fileList->directory()));
     });
 }
 
@@ -449,23 +471,16 @@ void MainWindow::showRunStarted(int selectedCount) {
     m_statusBar->setPanelText(0, counterText("Selected: ", selectedCount));
     m_statusBar->setPanelText(1, counterText("Converted: ", 0));
     m_statusBar->setPanelText(2, counterText("Skipped: ", 0));
-    m_filesDone = 0;
-    m_progressBar->setMaximum(std::max(1, selectedCount) * kProgressPerFile);
-    m_progressBar->setValue(0);
 }
 
-void MainWindow::showFileFinished(int converted, int skipped) {
-    m_statusBar->setPanelText(1, counterText("Converted: ", converted));
-    m_statusBar->setPanelText(2, counterText("Skipped: ", skipped));
-    ++m_filesDone;
-    m_progressBar->setValue(std::min(m_progressBar->maximum(), m_filesDone * kProgressPerFile));
+void MainWindow::showFileFinished(const zendrow::FileResult&, const zendrow::RunCounts& counts) {
+    m_statusBar->setPanelText(1, counterText("Converted: ", counts.converted));
+    m_statusBar->setPanelText(2, counterText("Skipped: ", counts.skipped));
 }
 
-void MainWindow::showProgressInFile(quint64 done, quint64 total) {
-    if (total == 0)
-        return;
-    const int within = int(std::min<quint64>(done, total) * kProgressPerFile / total);
-    m_progressBar->setValue(std::min(m_progressBar->maximum(), m_filesDone * kProgressPerFile + within));
+void MainWindow::showProgress(int value, int maximum) {
+    m_progressBar->setMaximum(maximum);
+    m_progressBar->setValue(value);
 }
 
 void MainWindow::showBusy(bool busy) {
@@ -544,13 +559,13 @@ zendrow::RunSettings MainWindow::runSettings() const {
 }
 
 void MainWindow::handOverSettings() {
-    if (m_worker)
-        m_worker->setSettings(runSettings());
+    if (m_session->isRunning())
+        m_session->setSettings(runSettings());
 }
 
 void MainWindow::handOverList() {
-    if (m_worker)
-        m_worker->setList(toEngineText(m_fileList->directory()), m_fileList->itemNames(), m_fileList->selectedItems());
+    if (m_session->isRunning())
+        m_session->setList(toEngineText(m_fileList->directory()), m_fileList->itemNames(), m_fileList->selectedItems());
 }
 
 void MainWindow::convertSelectedFiles() {
@@ -560,44 +575,32 @@ void MainWindow::convertSelectedFiles() {
         if (!destinationReady())
             return;
         m_runDestination = destinationFolder();
-        m_worker = new RunWorker(m_fs);
-        handOverList();
-        handOverSettings();
-        m_runThread = std::make_unique<QThread>();
-        m_runThread->setObjectName(QStringLiteral("conversion run"));
-        m_worker->moveToThread(m_runThread.get());
-        connect(m_runThread.get(), &QThread::started, m_worker, &RunWorker::run);
-        connect(m_worker, &RunWorker::started, this, &MainWindow::showRunStarted);
-        connect(m_worker, &RunWorker::fileFinished, this, &MainWindow::showFileFinished);
-        connect(m_worker, &RunWorker::progressInFile, this, &MainWindow::showProgressInFile);
-        connect(m_worker, &RunWorker::finished, m_runThread.get(), &QThread::quit, Qt::DirectConnection);
-        connect(m_runThread.get(), &QThread::finished, this, &MainWindow::finishConversion);
+        m_session->setList(toEngineText(m_fileList->directory()), m_fileList->itemNames(), m_fileList->selectedItems());
+        m_session->setSettings(runSettings());
+        if (!m_session->start())
+            return;
         m_statusBar->setSimplePanel(false);
         showBusy(true);
-        m_runThread->start();
     });
 }
 
 void MainWindow::stopConversion() {
-    if (!m_worker)
+    if (!m_session->isRunning())
         return;
-    m_worker->requestStop();
+    m_session->requestStop();
     m_stopButton->setEnabled(false);
 }
 
-void MainWindow::finishConversion() {
-    m_runThread->wait();
-    const std::unique_ptr<RunWorker> worker(std::exchange(m_worker, nullptr));
-    m_runThread.reset();
+void MainWindow::finishConversion(const zendrow::RunReport& report, const QString& error) {
     // The summary shows over the run's display, which goes back to idle once it is closed.
     m_progressBar->unsetCursor();
     m_fileList->unsetCursor();
-    if (worker->error().isEmpty()) {
-        showingErrors(m_dialogs, [&] { showReport(worker->report()); });
+    if (error.isEmpty()) {
+        showingErrors(m_dialogs, [&] { showReport(report); });
         showBusy(false);
     } else {
         showBusy(false);
-        m_dialogs.showError(errorDisplayText(worker->error()));
+        m_dialogs.showError(errorDisplayText(error));
     }
     if (m_closeRequested)
         QTimer::singleShot(0, this, &QWidget::close);

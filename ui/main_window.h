@@ -12,10 +12,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QThread;
 
 namespace zendrow {
 class FileSystem;
+struct FileResult;
+struct RunCounts;
 struct RunReport;
 struct RunSettings;
 } // namespace zendrow
@@ -25,7 +26,7 @@ namespace zendrow::ui {
 class Dialogs;
 class FileList;
 class FolderPreload;
-class RunWorker;
+class RunSession;
 class StatBar;
 
 /// The main window: the source folder and its file list, Select all, the destination folder, the
@@ -56,6 +57,8 @@ private slots:
     /// The status text, whether Convert can be pressed and whether Select all is checked, from the
     /// list's selection and the destination.
     void updateControls();
+    /// The start folder has been read: the list shows it, or error says why it could not be.
+    void showLoadedFolder(const QString& error);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,9 +92,9 @@ private:
     void handOverList();
     void showBusy(bool busy);
     void showRunStarted(int selectedCount);
-    void showFileFinished(int converted, int skipped);
-    void showProgressInFile(quint64 done, quint64 total);
-    void finishConversion();
+    void showFileFinished(const zendrow::FileResult& result, const zendrow::RunCounts& counts);
+    void showProgress(int value, int maximum);
+    void finishConversion(const zendrow::RunReport& report, const QString& error);
     void showReport(const zendrow::RunReport& report);
 
     Dialogs& m_dialogs;
@@ -119,10 +122,8 @@ private:
     QPushButton* m_stopButton = nullptr;
     StatBar* m_statusBar = nullptr;
 
-    std::unique_ptr<QThread> m_runThread;
-    RunWorker* m_worker = nullptr; // lives on m_runThread while it runs
+    std::unique_ptr<RunSession> m_session;
     QString m_runDestination;
-    int m_filesDone = 0;
     bool m_running = false;
     bool m_closeRequested = false;
 };

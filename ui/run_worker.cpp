@@ -41,13 +41,13 @@ int RunWorker::selectedCount() {
     return int(std::count(m_selected.begin(), m_selected.end(), true));
 }
 
-void RunWorker::fileDone(const zendrow::FileResult&, const zendrow::RunCounts& counts) {
-    emit fileFinished(counts.converted, counts.skipped);
+void RunWorker::fileDone(const zendrow::FileResult& result, const zendrow::RunCounts& counts) {
+    emit fileFinished(result, counts);
 }
 
 void RunWorker::fileProgress(std::uint64_t done, std::uint64_t total) {
     // Reports come often within a long file; a new one only when the bar would move.
-    const std::uint64_t step = total / 1000 + 1;
+    const std::uint64_t step = total / std::uint64_t(m_progressSteps) + 1;
     if (done != total && done / step == m_lastProgress / step && done >= m_lastProgress)
         return;
     m_lastProgress = done;

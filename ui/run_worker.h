@@ -23,7 +23,8 @@ namespace zendrow::ui {
 class RunWorker : public QObject, private zendrow::RunItems, private zendrow::RunObserver {
     Q_OBJECT
 public:
-    explicit RunWorker(zendrow::FileSystem& fs) : m_fs(fs) {}
+    /// progressSteps: how finely a file's progress is told; a report comes only when it moves a step.
+    RunWorker(zendrow::FileSystem& fs, int progressSteps) : m_fs(fs), m_progressSteps(progressSteps) {}
 
     /// The list the run goes through: its folder and its names as the file system's bytes, and for
     /// each name whether it is selected. Any thread.
@@ -45,8 +46,8 @@ public slots:
 
 signals:
     void started(int selectedCount);
-    /// A file is done; the counters so far.
-    void fileFinished(int converted, int skipped);
+    /// A file is done, with its modules; the counters so far.
+    void fileFinished(const zendrow::FileResult& result, const zendrow::RunCounts& counts);
     /// Within the file in hand: bytes done of total.
     void progressInFile(quint64 done, quint64 total);
     void finished();
@@ -62,6 +63,7 @@ private:
     void fileProgress(std::uint64_t done, std::uint64_t total) override;
 
     zendrow::FileSystem& m_fs;
+    const int m_progressSteps;
     std::atomic<bool> m_stop = false;
 
     std::mutex m_mutex; // guards what the window hands over

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,7 @@
 #include "ui/folder_preload.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
+#include "ui/run_session.h"
 #include "ui/run_worker.h"
 #include "ui/stat_bar.h"
 #include "ui/zendrow_application.h"
@@ -113,6 +115,9 @@ private slots:
     void startWithPathArgument();
     void startWithPreloadedFolder_data();
     void startWithPreloadedFolder();
+    void windowShowsBeforeTheFolderIsRead();
+    void folderChosenWhileLoadingWins_data();
+    void folderChosenWhileLoadingWins();
 
     void runAnsweredNoChangesNothing();
     void runAnsweredYesCreatesAndConverts();
@@ -135,6 +140,7 @@ private slots:
     void searchOption();
     void runWithSeveralJobs_data();
     void runWithSeveralJobs();
+    void listingThroughTheSession();
     void summaryBox_data();
     void summaryBox();
     void escapedErrorIsShown_data();
@@ -806,10 +812,89 @@ void MainWindowTest::startWithPreloadedFolder() {
     write(QStringLiteral("other/c.vnr"), "x");
     zendrow::ui::FolderPreload preload(*m_disk, *m_dir / preloaded.toStdString());
     m_window = std::make_unique<MainWindow>(*m_dialogs, *m_disk, path(QStringLiteral("music")), &preload);
-    QCOMPARE(itemsOf(list()), QStringList({QStringLiteral("A.vnr"), QStringLiteral("b.vnr")}));
+    QTRY_COMPARE(itemsOf(list()), QStringList({QStringLiteral("A.vnr"), QStringLiteral("b.vnr")}));
     // What was read ahead is taken once, by the first listing only.
     std::vector<std::string> names;
     QCOMPARE(preload.take(*m_dir / preloaded.toStdString(), "*.vnr", names), !used);
+}
+
+// A large start folder does not hold up the window: it shows, says the folder is being read, and
+// fills the list once it has been.
+void MainWindowTest::windowShowsBeforeTheFolderIsRead() {
+    QVERIFY(QDir().mkdir(path(QStringLiteral("music"))));
+    write(QStringLiteral("music/b.vnr"), "x");
+    write(QStringLiteral("music/A.vnr"), "x");
+    m_disk->holdListing("music");
+    zendrow::ui::FolderPreload preload(*m_disk, *m_dir / "music");
+    // The window reads through the preload: it goes first, even when a check fails.
+    const auto closeFirst = qScopeGuard([this] {
+        m_disk->release();
+        m_window.reset();
+    });
+    m_window = std::make_unique<MainWindow>(*m_dialogs, *m_disk, path(QStringLiteral("music")), &preload);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(list().isLoading());
+    QCOMPARE(list().itemCount(), 0);
+    QCOMPARE(status().simpleText(), QStringLiteral("Reading the folder..."));
+    QCOMPARE(source().text(), path(QStringLiteral("music")));
+    QCOMPARE(canonical(destination().text()), canonical(path(QStringLiteral("music"))));
+
+    m_disk->release();
+    QTRY_VERIFY(!list().isLoading());
+    QCOMPARE(itemsOf(list()), QStringList({QStringLiteral("A.vnr"), QStringLiteral("b.vnr")}));
+    QCOMPARE(canonical(list().directory()), canonical(path(QStringLiteral("music"))));
+    QCOMPARE(status().simpleText(), QStringLiteral("0 file(s) selected"));
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void MainWindowTest::folderChosenWhileLoadingWins_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("typed in the source field") << true;
+    QTest::newRow("from the source chooser") << false;
+}
+
+// The start folder still being read is superseded by a folder the user chooses meanwhile: the
+// reading's late answer changes nothing.
+void MainWindowTest::folderChosenWhileLoadingWins() {
+    QFETCH(bool, typed);
+    QVERIFY(QDir().mkdir(path(QStringLiteral("music"))));
+    QVERIFY(QDir().mkdir(path(QStringLiteral("other"))));
+    write(QStringLiteral("music/a.vnr"), "x");
+    write(QStringLiteral("other/c.vnr"), "x");
+    m_disk->holdListing("music");
+    zendrow::ui::FolderPreload preload(*m_disk, *m_dir / "music");
+    // The window reads through the preload: it goes first, even when a check fails.
+    const auto closeFirst = qScopeGuard([this] {
+        m_disk->release();
+        m_window.reset();
+    });
+    m_window = std::make_unique<MainWindow>(*m_dialogs, *m_disk, path(QStringLiteral("music")), &preload);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(list().isLoading());
+
+    const QString other = path(QStringLiteral("other"));
+    if (typed) {
+        source().setText(other);
+        QTest::keyClick(&source(), Qt::Key_Return);
+    } else {
+        m_dialogs->folders.push_back(other);
+        QTest::mouseClick(child<QPushButton>("sourceBrowseButton"), Qt::LeftButton);
+    }
+    QVERIFY(!list().isLoading());
+    QCOMPARE(itemsOf(list()), QStringList{QStringLiteral("c.vnr")});
+    QCOMPARE(status().simpleText(), QStringLiteral("0 file(s) selected"));
+
+    const int listed = m_disk->listings;
+    m_disk->release();
+    QTRY_VERIFY(m_disk->listings > listed);
+    // The reading's answer arrives as an event after its listing; give it every chance to land.
+    QTest::qWait(100);
+    QCOMPARE(itemsOf(list()), QStringList{QStringLiteral("c.vnr")});
+    QCOMPARE(canonical(list().directory()), canonical(other));
+    QCOMPARE(source().text(), other);
+    QVERIFY(!m_dialogs->shown.contains(QStringLiteral("error")));
 }
 
 void MainWindowTest::runAnsweredNoChangesNothing() {
@@ -1288,7 +1373,7 @@ void MainWindowTest::runWithSeveralJobs() {
         if (!QDir().mkdir(path(out)))
             return QStringList{QStringLiteral("cannot make ") + out};
         zendrow::DiskFileSystem disk;
-        zendrow::ui::RunWorker worker(disk);
+        zendrow::ui::RunWorker worker(disk, zendrow::ui::RunSession::kProgressPerFile);
         worker.setList(*m_dir / "in", names, std::vector<bool>(names->size(), true));
         zendrow::RunSettings settings;
         settings.search = wholeFile ? zendrow::SearchMode::WholeFile : zendrow::SearchMode::FileStart;
@@ -1299,7 +1384,9 @@ void MainWindowTest::runWithSeveralJobs() {
         connect(&worker, &zendrow::ui::RunWorker::started,
                 [&](int n) { shown << QStringLiteral("started %1").arg(n); });
         connect(&worker, &zendrow::ui::RunWorker::fileFinished,
-                [&](int converted, int skipped) { shown << QStringLiteral("%1 %2").arg(converted).arg(skipped); });
+                [&](const zendrow::FileResult&, const zendrow::RunCounts& counts) {
+                    shown << QStringLiteral("%1 %2").arg(counts.converted).arg(counts.skipped);
+                });
         connect(&worker, &zendrow::ui::RunWorker::progressInFile,
                 [&](quint64 done, quint64 total) { shown << QStringLiteral("%1/%2").arg(done).arg(total); });
         worker.run();
@@ -1314,6 +1401,60 @@ void MainWindowTest::runWithSeveralJobs() {
              qPrintable(one.join(u'\n')));
     for (const int jobs : {2, 4})
         QCOMPARE(runWith(jobs), one);
+}
+
+// A listing is the session's run with listOnly: each file's modules come back with it, and nothing
+// is written, not even the destination.
+void MainWindowTest::listingThroughTheSession() {
+    QVERIFY(QDir().mkdir(path(QStringLiteral("in"))));
+    const Bytes it = buildIt({.title = "Song"});
+    const Bytes xm = buildXm({.title = "Tune"});
+    write(QStringLiteral("in/a.vnr"), containerOf({{0, it}, {it.size() + 100, xm}}, it.size() + xm.size() + 300, 1));
+    write(QStringLiteral("in/b.vnr"), "no module");
+    write(QStringLiteral("in/c.vnr"), container(16, buildIt({.title = "Other"})));
+    auto names = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"a.vnr", "b.vnr", "c.vnr"});
+
+    zendrow::ui::RunSession session(*m_disk);
+    session.setList(*m_dir / "in", names, {true, true, true});
+    zendrow::RunSettings settings;
+    settings.search = zendrow::SearchMode::WholeFile;
+    settings.destination = *m_dir / "out";
+    settings.listOnly = true;
+    session.setSettings(settings);
+    QStringList found;
+    int lastProgress = -1;
+    int maximum = 0;
+    bool finished = false;
+    zendrow::RunReport report;
+    connect(&session, &zendrow::ui::RunSession::fileFinished,
+            [&](const zendrow::FileResult& result, const zendrow::RunCounts&) {
+                QStringList modules;
+                for (const zendrow::ModuleResult& module : result.modules)
+                    modules << QString::fromStdString(std::filesystem::path(module.outputPath).filename().string());
+                found << QString::fromStdString(result.itemName) + QStringLiteral(": ") + modules.join(u' ');
+            });
+    connect(&session, &zendrow::ui::RunSession::progressChanged, [&](int value, int max) {
+        lastProgress = value;
+        maximum = max;
+    });
+    connect(&session, &zendrow::ui::RunSession::finished, [&](const zendrow::RunReport& r, const QString& error) {
+        report = r;
+        finished = error.isEmpty();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    });
+    QVERIFY(session.start());
+    QVERIFY(session.isRunning());
+    QVERIFY(!session.start());
+    QTRY_VERIFY(!session.isRunning());
+    QVERIFY(finished);
+    QCOMPARE(found, QStringList({QStringLiteral("a.vnr: Song.it Tune.xm"), QStringLiteral("b.vnr: "),
+                                 QStringLiteral("c.vnr: Other.it")}));
+    QCOMPARE(maximum, 3 * zendrow::ui::RunSession::kProgressPerFile);
+    QCOMPARE(lastProgress, maximum);
+    QVERIFY(report.listOnly);
+    QCOMPARE(report.counts.found, 3);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("out"))));
+    QVERIFY(m_disk->createdDirectories.empty());
 }
 
 void MainWindowTest::searchOption_data() {

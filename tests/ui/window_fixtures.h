@@ -82,7 +82,9 @@ private:
 
 /// The real disk, with hooks. The run calls them on its own thread: one runs before every source
 /// file is opened; one open can be held until the test lets it go, so that the run stands still in
-/// the middle while the test looks at the window. Folder creation can be refused, and is recorded.
+/// the middle while the test looks at the window. The listing of one folder can be held the same
+/// way, so that a folder read off the GUI thread stays unread. Folder creation can be refused, and
+/// is recorded.
 class HookedDisk : public DiskFileSystem {
 public:
     std::function<void(int openCount)> beforeOpen;
@@ -101,6 +103,12 @@ public:
     void holdCopyAt(int copyCount) {
         const std::lock_guard lock(m_mutex);
         m_holdCopyAt = copyCount;
+        m_released = false;
+    }
+    /// Listing a folder whose path ends with suffix waits until release(); empty holds none.
+    void holdListing(const std::string& suffix) {
+        const std::lock_guard lock(m_mutex);
+        m_holdListing = suffix;
         m_released = false;
     }
     /// True while the run waits at the held open.
@@ -126,6 +134,17 @@ public:
         wait(count == m_holdCopyAt);
         return DiskFileSystem::copy(from, offset, length, to, error);
     }
+    bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error) override {
+        std::string held;
+        {
+            const std::lock_guard lock(m_mutex);
+            held = m_holdListing;
+        }
+        wait(!held.empty() && folder.size() >= held.size() && folder.ends_with(held));
+        const bool listed = DiskFileSystem::listFolder(folder, entries, error);
+        ++listings;
+        return listed;
+    }
     bool createDirectories(const std::string& path, std::string& error) override {
         createdDirectories.push_back(path);
         if (refuseDirectories) {
@@ -136,6 +155,7 @@ public:
     }
 
     std::atomic<int> copies = 0;
+    std::atomic<int> listings = 0; ///< folders listed to the end
 
 private:
     void wait(bool hold) {
@@ -151,6 +171,7 @@ private:
     std::condition_variable m_wake;
     int m_holdAt = 0;
     int m_holdCopyAt = 0;
+    std::string m_holdListing;
     bool m_released = false;
     std::atomic<bool> m_holding = false;
 };

@@ -1,0 +1,102 @@
+#include "ui/run_session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QMetaType>
+#include <QThread>
+
+#include "ui/run_worker.h"
+
+namespace zendrow::ui {
+
+RunSession::RunSession(zendrow::FileSystem& fs, QObject* parent) : QObject(parent), m_fs(fs) {
+    // The results cross from the run's thread to the session's in queued signals.
+    qRegisterMetaType<zendrow::FileResult>("zendrow::FileResult");
+    qRegisterMetaType<zendrow::RunCounts>("zendrow::RunCounts");
+    qRegisterMetaType<zendrow::RunReport>("zendrow::RunReport");
+}
+
+RunSession::~RunSession() {
+    stopAndWait();
+}
+
+void RunSession::stopAndWait() {
+    if (!m_thread)
+        return;
+    // The run never waits for the session, so it ends without the event loop.
+    m_worker->requestStop();
+    m_thread->quit();
+    m_thread->wait();
+    m_worker.reset();
+    m_thread.reset();
+}
+
+void RunSession::setList(std::string folder, std::shared_ptr<const std::vector<std::string>> names,
+                         std::vector<bool> selected) {
+    m_folder = std::move(folder);
+    m_names = std::move(names);
+    m_selected = std::move(selected);
+    if (m_worker)
+        m_worker->setList(m_folder, m_names, m_selected);
+}
+
+void RunSession::setSettings(const zendrow::RunSettings& settings) {
+    m_settings = settings;
+    if (m_worker)
+        m_worker->setSettings(m_settings);
+}
+
+bool RunSession::start() {
+    if (m_thread)
+        return false;
+    m_worker = std::make_unique<RunWorker>(m_fs, kProgressPerFile);
+    m_worker->setList(m_folder, m_names, m_selected);
+    m_worker->setSettings(m_settings);
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("conversion run"));
+    m_worker->moveToThread(m_thread.get());
+    connect(m_thread.get(), &QThread::started, m_worker.get(), &RunWorker::run);
+    connect(m_worker.get(), &RunWorker::started, this, &RunSession::showStarted);
+    connect(m_worker.get(), &RunWorker::fileFinished, this, &RunSession::showFileFinished);
+    connect(m_worker.get(), &RunWorker::progressInFile, this, &RunSession::showProgressInFile);
+    connect(m_worker.get(), &RunWorker::finished, m_thread.get(), &QThread::quit, Qt::DirectConnection);
+    connect(m_thread.get(), &QThread::finished, this, &RunSession::finish);
+    m_filesDone = 0;
+    m_thread->start();
+    return true;
+}
+
+void RunSession::requestStop() {
+    if (m_worker)
+        m_worker->requestStop();
+}
+
+void RunSession::showStarted(int selectedCount) {
+    m_filesDone = 0;
+    m_maximum = std::max(1, selectedCount) * kProgressPerFile;
+    emit started(selectedCount);
+    emit progressChanged(0, m_maximum);
+}
+
+void RunSession::showFileFinished(const zendrow::FileResult& result, const zendrow::RunCounts& counts) {
+    ++m_filesDone;
+    emit fileFinished(result, counts);
+    emit progressChanged(std::min(m_maximum, m_filesDone * kProgressPerFile), m_maximum);
+}
+
+void RunSession::showProgressInFile(quint64 done, quint64 total) {
+    if (total == 0)
+        return;
+    const int within = int(std::min<quint64>(done, total) * kProgressPerFile / total);
+    emit progressChanged(std::min(m_maximum, m_filesDone * kProgressPerFile + within), m_maximum);
+}
+
+void RunSession::finish() {
+    m_thread->wait();
+    const std::unique_ptr<RunWorker> worker = std::move(m_worker);
+    m_thread.reset();
+    emit finished(worker->report(), worker->error());
+}
+
+} // namespace zendrow::ui
