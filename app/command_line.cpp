@@ -21,7 +21,7 @@
 #include "engine/formats/module_formats.h"
 #include "engine/utf8_path.h"
 #ifdef ZENDROW_HAS_PLAYER
-#include "player/openmpt_inspector.h"
+#include "player/openmpt_examiner.h"
 #endif
 
 namespace zendrow {
@@ -223,7 +223,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     settings.maxUnpacked = options.maxUnpacked;
 #ifdef ZENDROW_HAS_PLAYER
     if (options.details)
-        settings.inspector = std::make_shared<player::OpenMptInspector>();
+        settings.examiner = std::make_shared<player::OpenMptExaminer>();
 #endif
     ArgumentItems runItems(std::move(items));
     ResultPrinter runPrinter(style, runItems.count(), out, err);

@@ -615,8 +615,8 @@ bool Run::prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::ui
             return false;
         // Only modules that will be written (or listed) are worth a look; a player's load is the
         // dearest step of a module after its copy.
-        if (settings.inspector && prepared.reason.empty())
-            module.details = settings.inspector->inspect(source, toWrite.offset, length);
+        if (settings.examiner && prepared.reason.empty())
+            module.details = settings.examiner->examine(source, toWrite.offset, length);
     }
     return outlet.module(std::move(module), std::move(prepared));
 }

@@ -9,7 +9,7 @@
 
 #include "engine/archive_search.h"
 #include "engine/file_system.h"
-#include "engine/module_inspector.h"
+#include "engine/module_examiner.h"
 #include "engine/module_locator.h"
 #include "engine/output_naming.h"
 
@@ -41,7 +41,7 @@ struct RunSettings {
     std::uint64_t maxUnpacked = 0;
     /// Looks at each module found (written or listed) and gives its details; without one, modules
     /// carry none.
-    std::shared_ptr<ModuleInspector> inspector{};
+    std::shared_ptr<ModuleExaminer> examiner{};
 };
 
 /// The number of cores, at least 1: the jobs a front end runs by default.
@@ -75,7 +75,7 @@ struct ModuleResult {
     InsidePath inside{};       ///< the archive members that hold it, outermost first; offset is then in the innermost
     std::string outputPath;    ///< the file that holds it, or with Found the file it would get
     std::string reason;        ///< why it failed, when failed
-    /// What the run's inspector made of it, when the run has one and the module could be copied.
+    /// What the run's examiner made of it, when the run has one and the module could be copied.
     std::optional<ModuleDetails> details{};
 };
 
@@ -116,7 +116,7 @@ struct RunCounts {
     int found = 0;     ///< modules found by a listing
     int truncated = 0; ///< modules written (or found) cut short by the end of their file
     int notOpened = 0; ///< archive members not searched
-    /// Modules written (or found) that the run's inspector could not load; they are still written.
+    /// Modules written (or found) that the run's examiner could not load; they are still written.
     int notPlayable = 0;
 
     int filesDone = 0;

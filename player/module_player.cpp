@@ -29,7 +29,7 @@ bool ModulePlayer::load(InputFile& bytes, std::uint64_t offset, std::uint64_t le
 
 bool ModulePlayer::load(const std::vector<std::uint8_t>& data, std::string& error) {
     m_module.reset();
-    // libopenmpt's messages about what it tolerated go nowhere, as in the inspector.
+    // libopenmpt's messages about what it tolerated go nowhere, as in the examiner.
     std::ostringstream log;
     try {
         m_module = std::make_unique<openmpt::module>(data, log);

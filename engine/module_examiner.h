@@ -11,7 +11,7 @@ namespace zendrow {
 struct ModuleDetails {
     /// True when the player loaded the module; the counts below are then the player's own.
     bool playable = false;
-    /// True when the module was larger than the inspector reads, so that nothing is known of it:
+    /// True when the module was larger than the examiner reads, so that nothing is known of it:
     /// playable is then false, but the module is not counted as one that does not play.
     bool tooLarge = false;
     double duration = 0.0; ///< seconds of the first song, as the player would play it through once
@@ -28,11 +28,11 @@ struct ModuleDetails {
 /// an implementation must be safe to call from several threads. It reads only the module's own
 /// bytes, at most a fixed cap of them, and never fails the module: a module it cannot make sense
 /// of is reported not playable, with the reason.
-class ModuleInspector {
+class ModuleExaminer {
 public:
-    virtual ~ModuleInspector() = default;
+    virtual ~ModuleExaminer() = default;
     /// The details of bytes[offset, offset + length).
-    virtual ModuleDetails inspect(InputFile& bytes, std::uint64_t offset, std::uint64_t length) = 0;
+    virtual ModuleDetails examine(InputFile& bytes, std::uint64_t offset, std::uint64_t length) = 0;
 };
 
 } // namespace zendrow

@@ -1,4 +1,4 @@
-#include "player/openmpt_inspector.h"
+#include "player/openmpt_examiner.h"
 
 #include <exception>
 #include <map>
@@ -11,7 +11,7 @@
 
 namespace zendrow::player {
 
-ModuleDetails OpenMptInspector::inspect(InputFile& bytes, std::uint64_t offset, std::uint64_t length) {
+ModuleDetails OpenMptExaminer::examine(InputFile& bytes, std::uint64_t offset, std::uint64_t length) {
     ModuleDetails details;
     if (length > m_maxBytes) {
         details.tooLarge = true;

@@ -1,4 +1,4 @@
-#include "player/openmpt_inspector.h"
+#include "player/openmpt_examiner.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 using test::Bytes;
 
-struct InspectCase {
+struct ExamineCase {
     std::string description;
     Bytes module;
     bool playable;
@@ -24,11 +24,11 @@ struct InspectCase {
     std::string trackerStart{};
 };
 
-void PrintTo(const InspectCase& c, std::ostream* os) {
+void PrintTo(const ExamineCase& c, std::ostream* os) {
     *os << c.description;
 }
 
-std::vector<InspectCase> inspectCases() {
+std::vector<ExamineCase> examineCases() {
     const Bytes it = test::buildIt({.title = "Song",
                                     .patterns = 3,
                                     .instruments = 2,
@@ -54,15 +54,15 @@ std::vector<InspectCase> inspectCases() {
     };
 }
 
-class OpenMptInspectorTest : public testing::TestWithParam<InspectCase> {};
+class OpenMptExaminerTest : public testing::TestWithParam<ExamineCase> {};
 
-// Each module is inspected where it lies in a larger file, and only its own bytes are read.
-TEST_P(OpenMptInspectorTest, GivesWhatLibopenmptSeesOfTheModule) {
-    const InspectCase& c = GetParam();
+// Each module is examined where it lies in a larger file, and only its own bytes are read.
+TEST_P(OpenMptExaminerTest, GivesWhatLibopenmptSeesOfTheModule) {
+    const ExamineCase& c = GetParam();
     const Bytes before = test::junk(77);
     test::MemoryFile file(before + c.module + test::junk(500, 2));
-    OpenMptInspector inspector;
-    const ModuleDetails details = inspector.inspect(file, before.size(), c.module.size());
+    OpenMptExaminer examiner;
+    const ModuleDetails details = examiner.examine(file, before.size(), c.module.size());
     EXPECT_LE(file.bytesRead, c.module.size());
     ASSERT_EQ(details.playable, c.playable) << details.reason;
     EXPECT_FALSE(details.tooLarge);
@@ -80,7 +80,7 @@ TEST_P(OpenMptInspectorTest, GivesWhatLibopenmptSeesOfTheModule) {
     EXPECT_TRUE(details.reason.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OpenMptInspectorTest, testing::ValuesIn(inspectCases()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Kinds, OpenMptExaminerTest, testing::ValuesIn(examineCases()), [](const auto& info) {
     std::string name;
     for (char c : info.param.description)
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -89,31 +89,31 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OpenMptInspectorTest, testing::ValuesIn(inspectC
 
 // Each pattern of the builders plays its 64 rows once at the default speed and tempo (6 ticks of
 // 2.5 / 125 s): the duration is the player's, not a guess from the file's size.
-TEST(OpenMptInspectorDurationTest, IsThePlayedLengthOfTheSong) {
+TEST(OpenMptExaminerDurationTest, IsThePlayedLengthOfTheSong) {
     test::MemoryFile file(test::buildIt({.patterns = 2}));
-    const ModuleDetails details = OpenMptInspector().inspect(file, 0, test::buildIt({.patterns = 2}).size());
+    const ModuleDetails details = OpenMptExaminer().examine(file, 0, test::buildIt({.patterns = 2}).size());
     ASSERT_TRUE(details.playable) << details.reason;
     EXPECT_NEAR(details.duration, 2 * 64 * 6 * 2.5 / 125, 0.001);
 }
 
 // A module past the cap is not read at all, and says why; one that cannot be read is not playable.
-TEST(OpenMptInspectorBoundsTest, ReadsNothingPastTheCapAndReportsReadFailures) {
+TEST(OpenMptExaminerBoundsTest, ReadsNothingPastTheCapAndReportsReadFailures) {
     const Bytes it = test::buildIt({.title = "Song"});
     test::MemoryFile file(it);
-    const ModuleDetails large = OpenMptInspector(it.size() - 1).inspect(file, 0, it.size());
+    const ModuleDetails large = OpenMptExaminer(it.size() - 1).examine(file, 0, it.size());
     EXPECT_TRUE(large.tooLarge);
     EXPECT_FALSE(large.playable);
     EXPECT_EQ(file.bytesRead, 0u);
-    EXPECT_TRUE(OpenMptInspector(it.size()).inspect(file, 0, it.size()).playable);
+    EXPECT_TRUE(OpenMptExaminer(it.size()).examine(file, 0, it.size()).playable);
 
     test::MemoryFile failing(it);
     failing.failAt = 200;
-    const ModuleDetails unread = OpenMptInspector().inspect(failing, 0, it.size());
+    const ModuleDetails unread = OpenMptExaminer().examine(failing, 0, it.size());
     EXPECT_FALSE(unread.playable);
     EXPECT_FALSE(unread.tooLarge);
     EXPECT_EQ(unread.reason, "cannot read: Input/output error");
     // Bytes that end before the length given are not handed to libopenmpt as if whole.
-    const ModuleDetails shortFile = OpenMptInspector().inspect(file, 0, it.size() + 10);
+    const ModuleDetails shortFile = OpenMptExaminer().examine(file, 0, it.size() + 10);
     EXPECT_FALSE(shortFile.playable);
     EXPECT_EQ(shortFile.reason, "cannot read: the module ends early");
 }
