@@ -69,10 +69,6 @@ std::optional<std::uint64_t> ArchiveLayer::open(InputFile& bytes, std::uint64_t 
     return kAtAnyOffset[signature].open(context, start, peek);
 }
 
-bool ArchiveLayer::hasLibarchive() {
-    return libarchiveBuiltIn();
-}
-
 std::string archiveKindsText() {
     if (!libarchiveBuiltIn())
         return "zip, gzip and Allegro datafiles; this build does not open 7z, rar, tar and the other kinds of "

@@ -23,9 +23,6 @@ public:
                                       std::span<const std::uint8_t> peek, UnpackBudget& budget,
                                       MemberVisitor& visitor) override;
 
-    /// Whether this build opens libarchive's kinds (the Windows build may go without).
-    static bool hasLibarchive();
-
 private:
     std::vector<std::string> m_passwords;
 };

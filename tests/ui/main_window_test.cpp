@@ -151,6 +151,16 @@ private:
     void write(const QString& name, const Bytes& bytes) const { writeFile(*m_dir / name.toStdString(), bytes); }
     Bytes read(const QString& name) const { return readFile(*m_dir / name.toStdString()); }
     void makeWindow();
+    /// Shows the window over folder as the application starts it, reading through preload.
+    void makeWindowWithPreload(const QString& folder, zendrow::ui::FolderPreload& preload);
+    /// Lets a held listing go and closes the window, at scope end: before the preload the window
+    /// reads through goes, even when a check fails.
+    [[nodiscard]] auto closeBeforePreload() {
+        return qScopeGuard([this] {
+            m_disk->release();
+            m_window.reset();
+        });
+    }
     void selectOnly(const QList<int>& items);
     /// Presses Convert and waits until the run is over and its summary has been closed.
     void convertAndWait() {
@@ -209,6 +219,12 @@ void MainWindowTest::cleanup() {
 
 void MainWindowTest::makeWindow() {
     m_window = std::make_unique<MainWindow>(*m_dialogs, *m_disk);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void MainWindowTest::makeWindowWithPreload(const QString& folder, zendrow::ui::FolderPreload& preload) {
+    m_window = std::make_unique<MainWindow>(*m_dialogs, *m_disk, folder, &preload);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -826,14 +842,8 @@ void MainWindowTest::windowShowsBeforeTheFolderIsRead() {
     write(QStringLiteral("music/A.vnr"), "x");
     m_disk->holdListing("music");
     zendrow::ui::FolderPreload preload(*m_disk, *m_dir / "music");
-    // The window reads through the preload: it goes first, even when a check fails.
-    const auto closeFirst = qScopeGuard([this] {
-        m_disk->release();
-        m_window.reset();
-    });
-    m_window = std::make_unique<MainWindow>(*m_dialogs, *m_disk, path(QStringLiteral("music")), &preload);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const auto closeFirst = closeBeforePreload();
+    makeWindowWithPreload(path(QStringLiteral("music")), preload);
     QVERIFY(list().isLoading());
     QCOMPARE(list().itemCount(), 0);
     QCOMPARE(status().simpleText(), QStringLiteral("Reading the folder..."));
@@ -864,14 +874,8 @@ void MainWindowTest::folderChosenWhileLoadingWins() {
     write(QStringLiteral("other/c.vnr"), "x");
     m_disk->holdListing("music");
     zendrow::ui::FolderPreload preload(*m_disk, *m_dir / "music");
-    // The window reads through the preload: it goes first, even when a check fails.
-    const auto closeFirst = qScopeGuard([this] {
-        m_disk->release();
-        m_window.reset();
-    });
-    m_window = std::make_unique<MainWindow>(*m_dialogs, *m_disk, path(QStringLiteral("music")), &preload);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const auto closeFirst = closeBeforePreload();
+    makeWindowWithPreload(path(QStringLiteral("music")), preload);
     QVERIFY(list().isLoading());
 
     const QString other = path(QStringLiteral("other"));
