@@ -63,6 +63,8 @@ public:
     virtual ~Outlet() = default;
     /// How far the search or the copy has got, in bytes of the file; false abandons the file.
     virtual bool progress(std::uint64_t done, std::uint64_t total) = 0;
+    /// True once the run is stopping; tells nothing, so it may be asked as often as need be.
+    virtual bool stopping() = 0;
     /// A module copied into its temporary (or one that could not be); false abandons the file.
     virtual bool module(ModuleResult module, PreparedModule prepared) = 0;
     /// An archive member that was not searched; false abandons the file.
@@ -120,6 +122,7 @@ public:
         m_run.m_observer.fileProgress(done, total);
         return !m_run.m_observer.stopRequested();
     }
+    bool stopping() override { return m_run.m_observer.stopRequested(); }
     bool module(ModuleResult module, PreparedModule prepared) override {
         m_run.publishModule(m_source, std::move(module), prepared, m_result);
         return true;
@@ -231,6 +234,10 @@ public:
         m_file.events.push_back({Event::Type::Progress, done, total, {}, {}, {}});
         m_run.tellRunAbout(m_file);
         return !m_run.m_stop;
+    }
+    bool stopping() override {
+        const std::lock_guard lock(m_run.m_mutex);
+        return m_run.m_stop;
     }
     bool module(ModuleResult module, PreparedModule prepared) override {
         std::unique_lock lock(m_run.m_mutex);
@@ -529,7 +536,8 @@ public:
             [&](std::uint64_t done) {
                 if (inFile)
                     m_done = done;
-                return keepGoing();
+                m_going = m_going && m_outlet.progress(m_done, m_fileSize);
+                return m_going;
             },
             error, archives ? &*archives : nullptr);
     }
@@ -558,8 +566,10 @@ public:
         m_going = m_going && m_outlet.notOpened(std::move(member));
     }
 
+    // Asked after every archive and every MiB a reader unpacks: a question only, never a report,
+    // so that a file of many small archives does not queue a progress event for each.
     bool keepGoing() override {
-        m_going = m_going && m_outlet.progress(m_done, m_fileSize);
+        m_going = m_going && !m_outlet.stopping();
         return m_going;
     }
 
