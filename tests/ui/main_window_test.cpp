@@ -79,6 +79,19 @@ public:
 
 } // namespace
 
+namespace {
+
+// The folder chooser reads folders through QFileSystemModel, whose gatherer thread is Qt's own and
+// not built with ThreadSanitizer: its frees mislead ThreadSanitizer into reporting a later, sound
+// allocation as a use after free. The chooser has no thread of ours; AddressSanitizer checks it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
+} // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -655,6 +668,8 @@ void MainWindowTest::folderDialogCreatesFolders_data() {
 }
 
 void MainWindowTest::folderDialogCreatesFolders() {
+    if (kUnderThreadSanitizer)
+        QSKIP("Qt's folder model runs a thread that ThreadSanitizer cannot follow");
     QFETCH(QString, typed);
     QFETCH(QList<bool>, answers);
     QFETCH(bool, refused);
@@ -692,6 +707,8 @@ void MainWindowTest::folderDialogCreatesFolders() {
 }
 
 void MainWindowTest::folderDialogShowsItsStart() {
+    if (kUnderThreadSanitizer)
+        QSKIP("Qt's folder model runs a thread that ThreadSanitizer cannot follow");
     // A start a few levels down, below enough folders that the top of the tree cannot show it.
     QString start = path(QStringLiteral("games/rips"));
     QVERIFY(QDir().mkpath(start));
