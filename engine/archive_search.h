@@ -17,6 +17,8 @@ struct ArchivePlace {
     std::string method; ///< how the member was packed: "stored", "deflate", "lzss", ...; may be empty
     std::string name;   ///< the member's stored name as UTF-8 text (a path, as zips store them); empty without one
     std::uint64_t offset = 0; ///< where the member's data starts in its parent: the file, or the member holding it
+
+    auto operator<=>(const ArchivePlace&) const = default;
 };
 
 /// The way from a file to a member, outermost first; empty for the file itself.

@@ -490,7 +490,7 @@ bool Run::readFileStart(InputFile& source, const RunSettings& settings, const st
     }
     const auto window = head.first(static_cast<std::size_t>(got));
     const LocateResult located = locateModule(window);
-    if (!located.found)
+    if (!located.found || (settings.chosen && !settings.chosen->contains(itemName, {}, located.start)))
         return true;
     const ModuleToWrite toWrite{located.kind, located.start, std::nullopt, moduleTitle(window, located)};
     std::uint64_t size = 0;
@@ -525,6 +525,8 @@ public:
         return scanner.scan(
             bytes, size,
             [&](const FoundModule& found) {
+                if (m_settings.chosen && !m_settings.chosen->contains(m_itemName, m_inside, found.offset))
+                    return true;
                 const ModuleToWrite toWrite{found.kind, found.offset, found.length, found.title};
                 m_going = m_run.prepareModule(bytes, toWrite, found.length, found.missing, m_inside, itemName,
                                               m_settings, m_outlet, [&](std::uint64_t copied) {

@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/archive_search.h"
@@ -19,6 +21,23 @@ namespace zendrow {
 enum class SearchMode {
     FileStart, ///< IT or S3M in the first 255 bytes, copied to the end of the file
     WholeFile, ///< every module anywhere in the file, each exactly as long as it is
+};
+
+/// The modules a run handles when it is not to handle all it finds: each named by its file's name as
+/// the list holds it, the members around it and its offset in the innermost, as ModuleResult gives
+/// them. The run passes over every other module as if it were not there.
+class ModuleChoice {
+public:
+    void add(std::string itemName, InsidePath inside, std::uint64_t offset) {
+        m_chosen.emplace(std::move(itemName), std::move(inside), offset);
+    }
+    bool contains(const std::string& itemName, const InsidePath& inside, std::uint64_t offset) const {
+        return m_chosen.contains({itemName, inside, offset});
+    }
+    bool empty() const { return m_chosen.empty(); }
+
+private:
+    std::set<std::tuple<std::string, InsidePath, std::uint64_t>> m_chosen;
 };
 
 /// The choices a run follows, asked afresh before every file: a front end may change them during a
@@ -42,6 +61,8 @@ struct RunSettings {
     /// Looks at each module found (written or listed) and gives its details; without one, modules
     /// carry none.
     std::shared_ptr<ModuleExaminer> examiner{};
+    /// The only modules to handle; without one, every module found.
+    std::shared_ptr<const ModuleChoice> chosen{};
 };
 
 /// The number of cores, at least 1: the jobs a front end runs by default.

@@ -269,6 +269,42 @@ TEST_F(ConversionRunTest, WholeFileWritesATruncatedModuleAndCountsIt) {
     EXPECT_EQ(frontEnd.results[0].modules[0].missing, 1000u);
 }
 
+// A run over chosen modules writes those and passes over the rest: the next module of the same
+// title still gets the next free name, and a second run over the same choice gives a second file.
+TEST_F(ConversionRunTest, ChosenModulesAreTheOnlyOnesWritten) {
+    const Bytes first = test::buildIt({.title = "Song"});
+    const Bytes xm = test::buildXm({.title = "Tune"});
+    const Bytes second = test::buildIt({.title = "Song", .patterns = 2});
+    const std::size_t xmAt = 100 + first.size();
+    const std::size_t secondAt = xmAt + xm.size() + 10;
+    addItem("pak.vnr", test::containerOf({{100, first}, {xmAt, xm}, {secondAt, second}}, secondAt + second.size()));
+    addItem("start.vnr", test::itModule("Head"));
+    auto chosen = std::make_shared<ModuleChoice>();
+    chosen->add("pak.vnr", {}, secondAt);
+    chosen->add("pak.vnr", {}, 12345); // no module there: nothing happens
+    frontEnd.current.search = SearchMode::WholeFile;
+    frontEnd.current.chosen = chosen;
+
+    for (const char* written : {"Song.it", "Song (2).it"}) {
+        SCOPED_TRACE(written);
+        const RunReport report = frontEnd.run(disk);
+        EXPECT_EQ(report.counts.converted, 1);
+        EXPECT_EQ(readFile(out(written)), second);
+        ASSERT_EQ(frontEnd.results.size(), 2u);
+        ASSERT_EQ(frontEnd.results[0].modules.size(), 1u);
+        EXPECT_EQ(frontEnd.results[0].modules[0].offset, secondAt);
+        EXPECT_EQ(frontEnd.results[1].outcome, FileResult::Outcome::Skipped) << "its module is not chosen";
+        frontEnd.results.clear();
+    }
+    EXPECT_FALSE(fs::exists(out("Tune.xm")));
+    EXPECT_FALSE(fs::exists(out("Head.it")));
+
+    frontEnd.current.search = SearchMode::FileStart;
+    chosen->add("start.vnr", {}, 0);
+    frontEnd.run(disk);
+    EXPECT_EQ(readFile(out("Head.it")), test::itModule("Head"));
+}
+
 // A listing writes nothing, and gives the names a real run would give at that moment, earlier
 // modules of the same run included.
 TEST_F(ConversionRunTest, ListingNamesWithoutWriting) {
