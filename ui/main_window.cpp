@@ -180,6 +180,11 @@ void MainWindow::createConvertRow() {
     m_stopButton->setObjectName(QStringLiteral("stopButton"));
     m_stopButton->setShortcut(QKeySequence(Qt::Key_Escape));
     m_stopButton->hide();
+    m_modulesButton = new QPushButton(QStringLiteral("Modules..."));
+    m_modulesButton->setObjectName(QStringLiteral("modulesButton"));
+    m_modulesButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_modulesButton->setToolTip(QStringLiteral("Lists the modules in the selected files, to preview and extract "
+                                               "them one by one (Ctrl+M)"));
 }
 
 void MainWindow::createStatusBar() {
@@ -218,6 +223,7 @@ void MainWindow::createLayout() {
     convertRow->addWidget(m_convertButton, 0, 0, 1, 2);
     convertRow->addWidget(m_progressBar, 0, 0);
     convertRow->addWidget(m_stopButton, 0, 1);
+    convertRow->addWidget(m_modulesButton, 0, 2);
     convertRow->setColumnStretch(0, 1);
     const int convertHeight = std::max(m_convertButton->sizeHint().height(), m_progressBar->sizeHint().height());
     for (QWidget* shared : {static_cast<QWidget*>(m_convertButton), static_cast<QWidget*>(m_progressBar)}) {
@@ -227,6 +233,7 @@ void MainWindow::createLayout() {
         shared->setFixedHeight(convertHeight);
     }
     m_stopButton->setFixedHeight(convertHeight);
+    m_modulesButton->setFixedHeight(convertHeight);
 
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("centralWidget"));
@@ -265,6 +272,7 @@ void MainWindow::setAccessibleNamesAndTabOrder() {
     m_wholeFileButton->setAccessibleName(QStringLiteral("Whole file"));
     m_archivePasswordEdit->setAccessibleName(QStringLiteral("Archive password"));
     m_stopButton->setAccessibleName(QStringLiteral("Stop the conversion"));
+    m_modulesButton->setAccessibleName(QStringLiteral("Modules"));
     m_convertButton->setAccessibleName(QStringLiteral("Convert"));
     m_progressBar->setAccessibleName(QStringLiteral("Conversion progress"));
     m_statusBar->setAccessibleName(QStringLiteral("Status"));
@@ -277,7 +285,7 @@ void MainWindow::setAccessibleNamesAndTabOrder() {
     QWidget* const order[] = {
         m_sourceFolderEdit,        m_sourceBrowseButton,  m_fileList,          m_selectAllBox,    m_destinationEdit,
         m_destinationBrowseButton, m_originalNamesButton, m_sourceNamesButton, m_fileStartButton, m_wholeFileButton,
-        m_archivePasswordEdit,     m_convertButton,       m_stopButton};
+        m_archivePasswordEdit,     m_convertButton,       m_stopButton,        m_modulesButton};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -292,6 +300,7 @@ void MainWindow::connectSignals() {
     connect(m_convertButton, &QPushButton::clicked, this, &MainWindow::convertSelectedFiles);
 
     connect(m_stopButton, &QPushButton::clicked, this, &MainWindow::stopConversion);
+    connect(m_modulesButton, &QPushButton::clicked, this, &MainWindow::showModulesWindow);
 
     connect(m_destinationEdit, &QLineEdit::textChanged, this, &MainWindow::updateControls);
     connect(m_wholeFileButton, &QRadioButton::toggled, m_archivePasswordEdit, &QLineEdit::setEnabled);
@@ -582,6 +591,25 @@ void MainWindow::convertSelectedFiles() {
         m_statusBar->setSimplePanel(false);
         showBusy(true);
     });
+}
+
+void MainWindow::showModulesWindow() {
+    showingErrors(m_dialogs, [&] {
+        if (!m_modulesWindow) {
+            m_modulesWindow = new ModulesWindow(*this, m_dialogs, m_fs, this);
+            m_modulesWindow->setAttribute(Qt::WA_DeleteOnClose);
+            // The view names its rows by the window's settings as they change.
+            connect(m_destinationEdit, &QLineEdit::textChanged, m_modulesWindow, &ModulesWindow::followSettings);
+            connect(m_namingButtons, &QButtonGroup::idToggled, m_modulesWindow, &ModulesWindow::followSettings);
+        }
+        m_modulesWindow->show();
+        m_modulesWindow->raise();
+        m_modulesWindow->activateWindow();
+    });
+}
+
+MainWindow::Files MainWindow::chosenFiles() const {
+    return {toEngineText(m_fileList->directory()), m_fileList->itemNames(), m_fileList->selectedItems()};
 }
 
 void MainWindow::stopConversion() {

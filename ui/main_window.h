@@ -3,6 +3,9 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QPointer>
+
+#include "ui/modules_window.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -32,7 +35,7 @@ class StatBar;
 /// The main window: the source folder and its file list, Select all, the destination folder, the
 /// naming rule, the Convert button with the progress bar in its place during a run, and the status
 /// bar. What it shows follows its inputs through signals.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private ModulesHost {
     Q_OBJECT
 public:
     /// dialogs opens every modal dialog; fs is where runs read and write. The window starts at
@@ -45,6 +48,8 @@ public:
 
     /// True from the moment a run starts until its display is back to idle.
     bool isRunning() const { return m_running; }
+    /// The Modules view, once it has been opened.
+    ModulesWindow* modulesWindow() const { return m_modulesWindow; }
 
 private slots:
     void applySourceFolder();
@@ -53,6 +58,7 @@ private slots:
     void focusConvertButton();
     void selectAllFiles(bool checked);
     void convertSelectedFiles();
+    void showModulesWindow();
     void stopConversion();
     /// The status text, whether Convert can be pressed and whether Select all is checked, from the
     /// list's selection and the destination.
@@ -86,6 +92,9 @@ private:
     QString destinationFolder() const;
     /// The destination exists, or the user had it created; false when the run must not start.
     bool destinationReady();
+    Files chosenFiles() const override;
+    zendrow::RunSettings currentSettings() const override { return runSettings(); }
+    bool prepareDestination() override { return destinationReady(); }
     zendrow::RunSettings runSettings() const;
     /// What a run reads, handed to it whenever it changes.
     void handOverSettings();
@@ -120,9 +129,11 @@ private:
     QPushButton* m_convertButton = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QPushButton* m_stopButton = nullptr;
+    QPushButton* m_modulesButton = nullptr; ///< opens the Modules view
     StatBar* m_statusBar = nullptr;
 
     std::unique_ptr<RunSession> m_session;
+    QPointer<ModulesWindow> m_modulesWindow;
     QString m_runDestination;
     bool m_running = false;
     bool m_closeRequested = false;

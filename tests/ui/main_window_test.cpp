@@ -388,7 +388,7 @@ void MainWindowTest::keyboardAndAccessibility() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     source().setFocus();
     QStringList order;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
@@ -397,7 +397,7 @@ void MainWindowTest::keyboardAndAccessibility() {
                                  QStringLiteral("selectAllBox"), QStringLiteral("destinationEdit"),
                                  QStringLiteral("destinationBrowseButton"), QStringLiteral("originalNamesButton"),
                                  QStringLiteral("fileStartButton"), QStringLiteral("convertButton"),
-                                 QStringLiteral("sourceFolderEdit")}));
+                                 QStringLiteral("modulesButton"), QStringLiteral("sourceFolderEdit")}));
     clickRadio("sourceNamesButton");
     destination().setFocus();
     QTest::keyClick(&destination(), Qt::Key_Tab);

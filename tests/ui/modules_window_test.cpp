@@ -1,0 +1,241 @@
+// The Modules view as a user drives it: Find lists what the selected files hold, writing nothing;
+// the rows sort, filter and draw their container; Extract writes the chosen rows by Convert's rules.
+
+#include <filesystem>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/module_builder.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/window_fixtures.h"
+#include "ui/container_strip.h"
+#include "ui/file_list.h"
+#include "ui/main_window.h"
+#include "ui/module_table_model.h"
+#include "ui/modules_window.h"
+#include "ui/zendrow_application.h"
+
+using namespace zendrow::test;
+using zendrow::ui::ContainerStrip;
+using zendrow::ui::MainWindow;
+using zendrow::ui::ModulesWindow;
+using zendrow::ui::ModuleTableModel;
+
+class ModulesWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void findListsWithoutWriting();
+    void rowsSortFilterAndDrawTheirContainer();
+    void extractWritesTheChosenRows();
+    void namesFollowTheNamingRule();
+    void stopDuringFind();
+
+private:
+    QString path(const std::string& name) const { return QString::fromStdString(*m_dir / name); }
+    QStringList outputs() const { return QDir(path("out")).entryList(QDir::Files, QDir::Name); }
+    template <class Widget> Widget& child(QWidget* parent, const char* name) const {
+        auto* widget = parent->findChild<Widget*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no %s", name);
+        return *widget;
+    }
+    /// The main window over src/ with every file selected, the whole-file search, out/ as the
+    /// destination, and its Modules view open.
+    bool openView();
+    void find();
+    /// The text of the shown row whose title is title, in column.
+    QString cell(const QString& title, int column) const;
+    int shownRowOf(const QString& title) const;
+    QTableView& table() const { return *m_view->table(); }
+
+    std::unique_ptr<TempDir> m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<HookedDisk> m_disk;
+    std::unique_ptr<MainWindow> m_window;
+    ModulesWindow* m_view = nullptr;
+    QString m_startDirectory;
+    // pak.vnr: an IT, an XM and a MOD cut short at its end; nothing in none.vnr.
+    const Bytes m_it = buildIt({.title = "Song"});
+    const Bytes m_xm = buildXm({.title = "Tune"});
+    const Bytes m_mod = buildMod({.title = "Cut", .sampleWords = {4000}});
+    const std::size_t m_xmAt = 100 + m_it.size() + 50;
+    const std::size_t m_modAt = m_xmAt + m_xm.size() + 7;
+};
+
+void ModulesWindowTest::init() {
+    m_startDirectory = QDir::currentPath();
+    m_dir = std::make_unique<TempDir>();
+    QVERIFY(QDir::setCurrent(QString::fromStdString(m_dir->str())));
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_disk = std::make_unique<HookedDisk>();
+    static_cast<zendrow::ui::ZendrowApplication*>(qApp)->setErrorDialogs(m_dialogs.get());
+    std::filesystem::create_directories(*m_dir / "src");
+    std::filesystem::create_directories(*m_dir / "out");
+    const Bytes pak = containerOf({{100, m_it}, {m_xmAt, m_xm}, {m_modAt, m_mod}}, m_modAt + m_mod.size());
+    writeFile(*m_dir / "src/pak.vnr", pak.substr(0, pak.size() - 1000));
+    writeFile(*m_dir / "src/none.vnr", junk(3000));
+    writeFile(*m_dir / "src/gone.vnr", "listed, then removed");
+}
+
+void ModulesWindowTest::cleanup() {
+    m_disk->release();
+    m_window.reset();
+    static_cast<zendrow::ui::ZendrowApplication*>(qApp)->setErrorDialogs(nullptr);
+    QDir::setCurrent(m_startDirectory);
+    m_dir.reset();
+}
+
+bool ModulesWindowTest::openView() {
+    m_window = std::make_unique<MainWindow>(*m_dialogs, *m_disk, path("src"));
+    m_window->show();
+    child<zendrow::ui::FileList>(m_window.get(), "fileList").selectAll();
+    child<QRadioButton>(m_window.get(), "wholeFileButton").click();
+    child<QLineEdit>(m_window.get(), "destinationEdit").setText(path("out"));
+    std::filesystem::remove(*m_dir / "src/gone.vnr");
+    QApplication::setActiveWindow(m_window.get());
+    if (!QTest::qWaitForWindowActive(m_window.get()))
+        return false;
+    // A button's shortcut presses it a moment later, as it shows.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+    if (!QTest::qWaitFor([&] { return m_window->modulesWindow() != nullptr; }))
+        return false;
+    m_view = m_window->modulesWindow();
+    QApplication::setActiveWindow(m_view);
+    return QTest::qWaitForWindowActive(m_view);
+}
+
+void ModulesWindowTest::find() {
+    child<QPushButton>(m_view, "findButton").click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
+}
+
+int ModulesWindowTest::shownRowOf(const QString& title) const {
+    const QAbstractItemModel& shown = *table().model();
+    for (int row = 0; row < shown.rowCount(); ++row)
+        if (shown.index(row, ModuleTableModel::Title).data().toString() == title)
+            return row;
+    return -1;
+}
+
+QString ModulesWindowTest::cell(const QString& title, int column) const {
+    const int row = shownRowOf(title);
+    return row < 0 ? QStringLiteral("<no row %1>").arg(title) : table().model()->index(row, column).data().toString();
+}
+
+void ModulesWindowTest::findListsWithoutWriting() {
+    QVERIFY(openView());
+    find();
+    // One row per module, one for the file that could not be read, none for the file without any.
+    QCOMPARE(table().model()->rowCount(), 4);
+    QCOMPARE(cell(QStringLiteral("Song"), ModuleTableModel::Offset), QStringLiteral("0x64"));
+    QCOMPARE(cell(QStringLiteral("Song"), ModuleTableModel::Format), QStringLiteral("IT"));
+    QCOMPARE(cell(QStringLiteral("Song"), ModuleTableModel::Source), QStringLiteral("pak.vnr"));
+    QCOMPARE(cell(QStringLiteral("Song"), ModuleTableModel::Name), QStringLiteral("Song.it"));
+    QCOMPARE(cell(QStringLiteral("Song"), ModuleTableModel::State), QStringLiteral("whole"));
+    QVERIFY(!cell(QStringLiteral("Song"), ModuleTableModel::Duration).isEmpty());
+    QVERIFY(cell(QStringLiteral("Song"), ModuleTableModel::Channels).toInt() > 0);
+    QCOMPARE(cell(QStringLiteral("Tune"), ModuleTableModel::Format), QStringLiteral("XM"));
+    QVERIFY(cell(QStringLiteral("Cut"), ModuleTableModel::State).startsWith(QStringLiteral("truncated (1000 bytes missing)")));
+    const QString unreadable = table().model()->index(shownRowOf(QString()), ModuleTableModel::State).data().toString();
+    QVERIFY2(unreadable.startsWith(QStringLiteral("cannot")), qPrintable(unreadable));
+    QCOMPARE(outputs(), QStringList());
+    QVERIFY(m_dialogs->shown.isEmpty());
+    QVERIFY(child<QLabel>(m_view, "modulesStatusLabel").text().startsWith(QStringLiteral("3 module(s) found")));
+}
+
+void ModulesWindowTest::rowsSortFilterAndDrawTheirContainer() {
+    QVERIFY(openView());
+    find();
+    QLineEdit& filter = child<QLineEdit>(m_view, "filterEdit");
+    QTest::keyClicks(&filter, QStringLiteral("tUNe"));
+    QCOMPARE(table().model()->rowCount(), 1);
+    filter.setText(QStringLiteral("pak"));
+    QCOMPARE(table().model()->rowCount(), 3);
+
+    // Offsets sort by number: 0x64 before 0x1F..., which text would put first.
+    table().sortByColumn(ModuleTableModel::Offset, Qt::AscendingOrder);
+    QCOMPARE(shownRowOf(QStringLiteral("Song")), 0);
+    table().sortByColumn(ModuleTableModel::Size, Qt::DescendingOrder);
+    const QAbstractItemModel& shown = *table().model();
+    for (int row = 1; row < shown.rowCount(); ++row)
+        QVERIFY(shown.index(row - 1, ModuleTableModel::Size).data(ModuleTableModel::kSortRole).toULongLong() >=
+                shown.index(row, ModuleTableModel::Size).data(ModuleTableModel::kSortRole).toULongLong());
+
+    table().setCurrentIndex(shown.index(shownRowOf(QStringLiteral("Tune")), 0));
+    const ContainerStrip& strip = child<ContainerStrip>(m_view, "containerStrip");
+    QCOMPARE(int(strip.spans().size()), 3);
+    QCOMPARE(strip.spans()[std::size_t(strip.selectedSpan())].offset, std::uint64_t{m_xmAt});
+    QCOMPARE(strip.containerSize(), std::uint64_t{m_modAt + m_mod.size() - 1000});
+}
+
+void ModulesWindowTest::extractWritesTheChosenRows() {
+    QVERIFY(openView());
+    find();
+    // Enter writes the chosen row; again, a second file by the numbered-name rule.
+    table().setFocus();
+    table().selectRow(shownRowOf(QStringLiteral("Tune")));
+    QTest::keyClick(&table(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
+    QCOMPARE(outputs(), QStringList{QStringLiteral("Tune.xm")});
+    QCOMPARE(readFile(*m_dir / "out/Tune.xm"), m_xm);
+    QCOMPARE(cell(QStringLiteral("Tune"), ModuleTableModel::State), QStringLiteral("written: Tune.xm"));
+    QCOMPARE(cell(QStringLiteral("Song"), ModuleTableModel::State), QStringLiteral("whole"));
+    QTest::keyClick(&table(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
+    QCOMPARE(outputs(), (QStringList{QStringLiteral("Tune (2).xm"), QStringLiteral("Tune.xm")}));
+    QCOMPARE(cell(QStringLiteral("Tune"), ModuleTableModel::State), QStringLiteral("written: Tune (2).xm"));
+
+    // Nothing chosen: every row with a module.
+    table().clearSelection();
+    child<QPushButton>(m_view, "extractButton").click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
+    QCOMPARE(outputs(), (QStringList{QStringLiteral("Cut.mod"), QStringLiteral("Song.it"), QStringLiteral("Tune (2).xm"),
+                                     QStringLiteral("Tune (3).xm"), QStringLiteral("Tune.xm")}));
+    QCOMPARE(readFile(*m_dir / "out/Song.it"), m_it);
+    QCOMPARE(cell(QStringLiteral("Song"), ModuleTableModel::State), QStringLiteral("written: Song.it"));
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void ModulesWindowTest::namesFollowTheNamingRule() {
+    QVERIFY(openView());
+    find();
+    child<QRadioButton>(m_window.get(), "sourceNamesButton").click();
+    QTRY_COMPARE_WITH_TIMEOUT(cell(QStringLiteral("Song"), ModuleTableModel::Name), QStringLiteral("pak.it"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
+    QCOMPARE(cell(QStringLiteral("Tune"), ModuleTableModel::Name), QStringLiteral("pak.xm"));
+    QCOMPARE(outputs(), QStringList());
+}
+
+void ModulesWindowTest::stopDuringFind() {
+    QVERIFY(openView());
+    m_disk->holdAt(m_disk->opened + 1);
+    child<QPushButton>(m_view, "findButton").click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_disk->holding(), 10000);
+    QVERIFY(!child<QPushButton>(m_view, "findButton").isEnabled());
+    QTest::keyClick(&table(), Qt::Key_Escape);
+    m_disk->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
+    QVERIFY(child<QLabel>(m_view, "modulesStatusLabel").text().startsWith(QStringLiteral("Stopped.")));
+    QVERIFY(child<QPushButton>(m_view, "findButton").isEnabled());
+}
+
+int main(int argc, char** argv) {
+    zendrow::ui::ZendrowApplication app(argc, argv);
+    ModulesWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "modules_window_test.moc"

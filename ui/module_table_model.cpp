@@ -1,0 +1,230 @@
+#include "ui/module_table_model.h"
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include <QLocale>
+
+#include "engine/formats/module_formats.h"
+#include "engine/ascii_text.h"
+#include "ui/engine_text.h"
+
+namespace zendrow::ui {
+
+namespace {
+
+bool playsBadly(const zendrow::ModuleResult& module) {
+    return module.details && !module.details->playable && !module.details->tooLarge;
+}
+
+ModuleRow::State stateOf(const zendrow::ModuleResult& module) {
+    switch (module.status) {
+    case zendrow::ModuleResult::Status::Converted:
+        return ModuleRow::State::Written;
+    case zendrow::ModuleResult::Status::Failed:
+        return ModuleRow::State::Failed;
+    case zendrow::ModuleResult::Status::Found:
+        break;
+    }
+    if (module.missing > 0)
+        return ModuleRow::State::Truncated;
+    return playsBadly(module) ? ModuleRow::State::NotPlayable : ModuleRow::State::Whole;
+}
+
+QString fileNameOf(const std::string& path) {
+    std::size_t start = path.size();
+    while (start > 0 && !zendrow::isPathSeparator(path[start - 1]))
+        --start;
+    return fromEngineText(path.substr(start));
+}
+
+QString durationText(double seconds) {
+    const auto whole = static_cast<long long>(std::llround(seconds));
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+ModuleTableModel::ModuleTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int ModuleTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int ModuleTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString ModuleTableModel::sourceText(const ModuleRow& row) {
+    QString text = fromEngineText(row.itemName);
+    for (const zendrow::ArchivePlace& place : row.module.inside)
+        text += QStringLiteral(" > ") +
+                (place.name.empty() ? QString::fromStdString(place.kind) : QString::fromStdString(place.name));
+    return text;
+}
+
+QString ModuleTableModel::stateText(const ModuleRow& row) {
+    const zendrow::ModuleResult& module = row.module;
+    switch (row.state) {
+    case ModuleRow::State::Unreadable:
+        return row.reason;
+    case ModuleRow::State::Failed:
+        return QStringLiteral("failed: ") + row.reason;
+    case ModuleRow::State::Written:
+        return QStringLiteral("written: ") + fileNameOf(module.outputPath);
+    case ModuleRow::State::Truncated: {
+        QString text = QStringLiteral("truncated (%1 bytes missing)").arg(module.missing);
+        return playsBadly(module) ? text + QStringLiteral(", not playable") : text;
+    }
+    case ModuleRow::State::NotPlayable:
+        return QStringLiteral("not playable: ") + QString::fromStdString(module.details->reason);
+    case ModuleRow::State::Whole:
+        break;
+    }
+    return QStringLiteral("whole");
+}
+
+QVariant ModuleTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const ModuleRow& row = m_rows[static_cast<std::size_t>(index.row())];
+    const zendrow::ModuleResult& module = row.module;
+    const bool sorting = role == kSortRole;
+    if (role == Qt::TextAlignmentRole) {
+        switch (index.column()) {
+        case Offset:
+        case Size:
+        case Duration:
+        case Channels:
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return {};
+        }
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && !sorting)
+        return {};
+    if (index.column() == Source)
+        return sourceText(row);
+    if (index.column() == State)
+        return sorting ? QVariant(int(row.state)) : QVariant(stateText(row));
+    if (!row.hasModule())
+        return sorting ? QVariant(-1) : QVariant();
+    const bool hasDetails = module.details && module.details->playable;
+    switch (index.column()) {
+    case Offset:
+        return sorting ? QVariant(qulonglong(module.offset))
+                       : QVariant(QStringLiteral("0x") + QString::number(module.offset, 16).toUpper());
+    case Format:
+        return QString::fromUtf8(zendrow::moduleFormat(module.kind).name.data(),
+                                 qsizetype(zendrow::moduleFormat(module.kind).name.size()));
+    case Title:
+        return QString::fromStdString(module.title);
+    case Size:
+        return sorting ? QVariant(qulonglong(module.length)) : QVariant(QLocale::system().toString(module.length));
+    case Duration:
+        if (!hasDetails)
+            return sorting ? QVariant(-1.0) : QVariant();
+        return sorting ? QVariant(module.details->duration) : QVariant(durationText(module.details->duration));
+    case Channels:
+        if (!hasDetails)
+            return sorting ? QVariant(-1) : QVariant();
+        return module.details->channels;
+    case Name:
+        return fileNameOf(module.outputPath);
+    default:
+        return {};
+    }
+}
+
+QVariant ModuleTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case Source:
+        return QStringLiteral("Source");
+    case Offset:
+        return QStringLiteral("Offset");
+    case Format:
+        return QStringLiteral("Format");
+    case Title:
+        return QStringLiteral("Title");
+    case Size:
+        return QStringLiteral("Size");
+    case Duration:
+        return QStringLiteral("Duration");
+    case Channels:
+        return QStringLiteral("Channels");
+    case Name:
+        return QStringLiteral("Name");
+    case State:
+        return QStringLiteral("State");
+    default:
+        return {};
+    }
+}
+
+void ModuleTableModel::clear() {
+    beginResetModel();
+    m_rows.clear();
+    m_firstRow.clear();
+    endResetModel();
+}
+
+void ModuleTableModel::addFile(const zendrow::FileResult& result, std::uint64_t sourceSize) {
+    std::vector<ModuleRow> added;
+    if (result.failedItself() && result.modules.empty()) {
+        ModuleRow row;
+        row.itemName = result.itemName;
+        row.sourcePath = result.sourcePath;
+        row.state = ModuleRow::State::Unreadable;
+        row.reason = QString::fromStdString(result.reason);
+        added.push_back(std::move(row));
+    }
+    for (std::size_t i = 0; i < result.modules.size(); ++i) {
+        ModuleRow row;
+        row.itemName = result.itemName;
+        row.sourcePath = result.sourcePath;
+        row.sourceSize = sourceSize;
+        row.module = result.modules[i];
+        row.indexInFile = i;
+        row.state = stateOf(row.module);
+        row.reason = QString::fromStdString(row.module.reason);
+        added.push_back(std::move(row));
+    }
+    if (added.empty())
+        return;
+    const int first = rowCount();
+    m_firstRow.try_emplace(result.itemName, m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(added.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    endInsertRows();
+}
+
+void ModuleTableModel::updateFile(const zendrow::FileResult& result) {
+    const auto first = m_firstRow.find(result.itemName);
+    if (first == m_firstRow.end())
+        return;
+    // A file's rows lie side by side, in the order its modules were found.
+    std::map<std::pair<zendrow::InsidePath, std::uint64_t>, std::size_t> rowOf;
+    for (std::size_t i = first->second; i < m_rows.size() && m_rows[i].itemName == result.itemName; ++i)
+        rowOf.emplace(std::pair(m_rows[i].module.inside, m_rows[i].module.offset), i);
+    for (const zendrow::ModuleResult& module : result.modules) {
+        const auto found = rowOf.find(std::pair(module.inside, module.offset));
+        if (found == rowOf.end())
+            continue;
+        ModuleRow& row = m_rows[found->second];
+        if (!row.hasModule())
+            continue;
+        row.module.outputPath = module.outputPath;
+        // A listing only names; a run that writes says what became of the module.
+        if (module.status != zendrow::ModuleResult::Status::Found) {
+            row.state = stateOf(module);
+            row.reason = QString::fromStdString(module.reason);
+        }
+        const int changed = static_cast<int>(found->second);
+        emit dataChanged(index(changed, 0), index(changed, ColumnCount - 1));
+    }
+}
+
+} // namespace zendrow::ui

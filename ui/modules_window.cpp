@@ -1,0 +1,428 @@
+#include "ui/modules_window.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "player/openmpt_examiner.h"
+#include "ui/container_strip.h"
+#include "ui/dialogs.h"
+#include "ui/engine_text.h"
+#include "ui/error_display.h"
+#include "ui/module_table_model.h"
+#include "ui/run_session.h"
+
+namespace zendrow::ui {
+
+namespace {
+
+/// The rows whose source or title holds the filter's text, in any case.
+class SourceOrTitleFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setText(const QString& text) {
+        m_text = text;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override {
+        if (m_text.isEmpty())
+            return true;
+        const QAbstractItemModel* model = sourceModel();
+        for (int column : {ModuleTableModel::Source, ModuleTableModel::Title}) {
+            if (model->index(sourceRow, column, sourceParent).data().toString().contains(m_text, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QString m_text;
+};
+
+// A change of the naming rule or the destination settles before the names are listed afresh:
+// typing a destination changes it at every key.
+constexpr int kRenameDelayMs = 400;
+
+} // namespace
+
+ModulesWindow::ModulesWindow(ModulesHost& host, Dialogs& dialogs, zendrow::FileSystem& fs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_host(host), m_dialogs(dialogs), m_fs(fs),
+      m_session(std::make_unique<RunSession>(fs)),
+      m_examiner(std::make_shared<zendrow::player::OpenMptExaminer>()) {
+    setObjectName(QStringLiteral("modulesWindow"));
+    setWindowTitle(QStringLiteral("Modules - Ombrix Zendrow"));
+    createWidgets();
+    createLayout();
+    connectSignals();
+    showBusy(false);
+    showRowCount();
+    resize(680, 520);
+    // Beside the main window when the screen has room, so that both stay usable at 1024 x 768.
+    if (parent) {
+        const QRect main = parent->frameGeometry();
+        QPoint at(main.right() + 8, main.top());
+        if (const QScreen* screen = parent->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::max(room.left(), std::min(at.x(), room.right() - width())));
+            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - height())));
+        }
+        move(at);
+    }
+}
+
+ModulesWindow::~ModulesWindow() = default;
+
+bool ModulesWindow::isRunning() const {
+    return m_session->isRunning();
+}
+
+void ModulesWindow::createWidgets() {
+    m_findButton = new QPushButton(QStringLiteral("Find"));
+    m_findButton->setObjectName(QStringLiteral("findButton"));
+    m_findButton->setToolTip(QStringLiteral("Lists the modules in the files selected in the main window, writing nothing"));
+    m_extractButton = new QPushButton(QStringLiteral("Extract"));
+    m_extractButton->setObjectName(QStringLiteral("extractButton"));
+    m_extractButton->setToolTip(QStringLiteral("Writes the chosen modules (all of them when none is chosen) to the "
+                                               "destination folder (Enter)"));
+    m_stopButton = new QPushButton(QStringLiteral("Stop"));
+    m_stopButton->setObjectName(QStringLiteral("modulesStopButton"));
+    m_filterEdit = new QLineEdit;
+    m_filterEdit->setObjectName(QStringLiteral("filterEdit"));
+    m_filterEdit->setPlaceholderText(QStringLiteral("Filter by source or title"));
+    m_filterEdit->setClearButtonEnabled(true);
+
+    m_strip = new ContainerStrip;
+    m_strip->setObjectName(QStringLiteral("containerStrip"));
+
+    m_model = new ModuleTableModel(this);
+    m_proxy = new SourceOrTitleFilter(this);
+    m_proxy->setSourceModel(m_model);
+    m_proxy->setSortRole(ModuleTableModel::kSortRole);
+    m_table = new QTableView;
+    m_table->setObjectName(QStringLiteral("modulesTable"));
+    m_table->setModel(m_proxy);
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(-1, Qt::AscendingOrder); // the order they were found in, until a header is clicked
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const int em = m_table->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    const std::pair<int, int> widths[] = {
+        {ModuleTableModel::Source, 10 * em},  {ModuleTableModel::Offset, 6 * em}, {ModuleTableModel::Format, 4 * em},
+        {ModuleTableModel::Title, 10 * em},   {ModuleTableModel::Size, 6 * em},   {ModuleTableModel::Duration, 4 * em},
+        {ModuleTableModel::Channels, 3 * em}, {ModuleTableModel::Name, 10 * em}};
+    for (const auto& [column, width] : widths)
+        m_table->setColumnWidth(column, width);
+
+    m_progressBar = new QProgressBar;
+    m_progressBar->setObjectName(QStringLiteral("modulesProgressBar"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setMaximumWidth(160);
+    m_statusLabel = new QLabel;
+    m_statusLabel->setObjectName(QStringLiteral("modulesStatusLabel"));
+
+    m_renameTimer = new QTimer(this);
+    m_renameTimer->setSingleShot(true);
+    m_renameTimer->setInterval(kRenameDelayMs);
+
+    m_findButton->setAccessibleName(QStringLiteral("Find the modules"));
+    m_extractButton->setAccessibleName(QStringLiteral("Extract the chosen modules"));
+    m_stopButton->setAccessibleName(QStringLiteral("Stop"));
+    m_filterEdit->setAccessibleName(QStringLiteral("Filter"));
+    m_table->setAccessibleName(QStringLiteral("Modules"));
+    m_strip->setAccessibleName(QStringLiteral("The selected module's container"));
+    m_progressBar->setFocusPolicy(Qt::NoFocus);
+}
+
+void ModulesWindow::createLayout() {
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(m_findButton);
+    actions->addWidget(m_extractButton);
+    actions->addWidget(m_stopButton);
+    actions->addSpacing(12);
+    actions->addWidget(m_filterEdit, 1);
+
+    auto* status = new QHBoxLayout;
+    status->addWidget(m_statusLabel, 1);
+    status->addWidget(m_progressBar);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(actions);
+    layout->addWidget(m_strip);
+    layout->addWidget(m_table, 1);
+    layout->addLayout(status);
+
+    setTabOrder(m_findButton, m_extractButton);
+    setTabOrder(m_extractButton, m_stopButton);
+    setTabOrder(m_stopButton, m_filterEdit);
+    setTabOrder(m_filterEdit, m_table);
+}
+
+void ModulesWindow::connectSignals() {
+    connect(m_findButton, &QPushButton::clicked, this, &ModulesWindow::findModules);
+    connect(m_extractButton, &QPushButton::clicked, this, &ModulesWindow::extractModules);
+    connect(m_stopButton, &QPushButton::clicked, this, &ModulesWindow::stopRun);
+    connect(m_filterEdit, &QLineEdit::textChanged, this, &ModulesWindow::applyFilter);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ModulesWindow::showSelectedContainer);
+    connect(m_renameTimer, &QTimer::timeout, this, &ModulesWindow::listNamesAgain);
+    for (QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* extract = new QShortcut(key, m_table, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(extract, &QShortcut::activated, this, &ModulesWindow::extractModules);
+    }
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(stop, &QShortcut::activated, this, &ModulesWindow::stopRun);
+
+    connect(m_session.get(), &RunSession::fileFinished, this, &ModulesWindow::showFileFinished);
+    connect(m_session.get(), &RunSession::progressChanged, this, &ModulesWindow::showProgress);
+    connect(m_session.get(), &RunSession::finished, this, &ModulesWindow::finishRun);
+}
+
+zendrow::RunSettings ModulesWindow::settingsFor(Pass pass) const {
+    zendrow::RunSettings settings = m_host.currentSettings();
+    if (pass != Pass::Find) {
+        // The rows are found again the way Find found them, whatever the window's search is now.
+        settings.search = m_foundWith.search;
+        settings.archives = m_foundWith.archives;
+        settings.maxUnpacked = m_foundWith.maxUnpacked;
+    }
+    settings.listOnly = pass != Pass::Extract;
+    settings.chosen = pass == Pass::Find ? nullptr : m_chosen;
+    // A listing looks at each module for the rows' durations and channels; the rows keep them.
+    settings.examiner = pass == Pass::Find ? m_examiner : nullptr;
+    return settings;
+}
+
+bool ModulesWindow::startPass(Pass pass, const ModulesHost::Files& files, zendrow::RunSettings settings) {
+    m_renameTimer->stop();
+    m_pass = pass;
+    m_session->setList(files.folder, files.names, files.selected);
+    m_session->setSettings(settings);
+    if (!m_session->start())
+        return false;
+    showBusy(true);
+    return true;
+}
+
+void ModulesWindow::findModules() {
+    if (isRunning())
+        return;
+    showingErrors(m_dialogs, [&] {
+        const ModulesHost::Files files = m_host.chosenFiles();
+        if (std::none_of(files.selected.begin(), files.selected.end(), [](bool selected) { return selected; })) {
+            m_statusLabel->setText(QStringLiteral("Select the files to look in, in the main window."));
+            return;
+        }
+        m_model->clear();
+        m_strip->clear();
+        m_folder = files.folder;
+        m_chosen.reset();
+        m_foundWith = settingsFor(Pass::Find);
+        startPass(Pass::Find, files, m_foundWith);
+    });
+}
+
+std::vector<int> ModulesWindow::chosenRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        rows.push_back(m_proxy->mapToSource(index).row());
+    if (rows.empty()) {
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ModulesWindow::extractModules() {
+    if (isRunning())
+        return;
+    showingErrors(m_dialogs, [&] {
+        auto chosen = std::make_shared<zendrow::ModuleChoice>();
+        auto names = std::make_shared<std::vector<std::string>>();
+        for (int index : chosenRows()) {
+            const ModuleRow& row = m_model->row(index);
+            if (!row.hasModule())
+                continue;
+            chosen->add(row.itemName, row.module.inside, row.module.offset);
+            if (names->empty() || names->back() != row.itemName)
+                names->push_back(row.itemName);
+        }
+        if (chosen->empty()) {
+            m_statusLabel->setText(QStringLiteral("There is nothing to extract: Find the modules first."));
+            return;
+        }
+        if (!m_host.prepareDestination())
+            return;
+        emit writingStarted();
+        m_chosen = std::move(chosen);
+        ModulesHost::Files files{m_folder, std::move(names), {}};
+        files.selected.assign(files.names->size(), true);
+        startPass(Pass::Extract, files, settingsFor(Pass::Extract));
+    });
+}
+
+void ModulesWindow::listNamesAgain() {
+    if (isRunning() || m_model->rowCount() == 0)
+        return;
+    showingErrors(m_dialogs, [&] {
+        auto chosen = std::make_shared<zendrow::ModuleChoice>();
+        auto names = std::make_shared<std::vector<std::string>>();
+        for (const ModuleRow& row : m_model->rows()) {
+            if (!row.hasModule() || row.state == ModuleRow::State::Written)
+                continue;
+            chosen->add(row.itemName, row.module.inside, row.module.offset);
+            if (names->empty() || names->back() != row.itemName)
+                names->push_back(row.itemName);
+        }
+        if (chosen->empty())
+            return;
+        m_chosen = std::move(chosen);
+        ModulesHost::Files files{m_folder, std::move(names), {}};
+        files.selected.assign(files.names->size(), true);
+        startPass(Pass::Rename, files, settingsFor(Pass::Rename));
+    });
+}
+
+void ModulesWindow::followSettings() {
+    if (isRunning()) {
+        m_session->setSettings(settingsFor(m_pass));
+        return;
+    }
+    if (m_model->rowCount() > 0)
+        m_renameTimer->start();
+}
+
+void ModulesWindow::stopRun() {
+    if (!isRunning())
+        return;
+    m_session->requestStop();
+    m_stopButton->setEnabled(false);
+}
+
+void ModulesWindow::applyFilter(const QString& text) {
+    static_cast<SourceOrTitleFilter*>(m_proxy)->setText(text);
+    showRowCount();
+}
+
+void ModulesWindow::showSelectedContainer() {
+    const QModelIndex current = m_proxy->mapToSource(m_table->currentIndex());
+    if (!current.isValid()) {
+        m_strip->clear();
+        return;
+    }
+    const ModuleRow& selected = m_model->row(current.row());
+    // Its file's rows lie side by side, in the order they were found.
+    int first = current.row();
+    while (first > 0 && m_model->row(first - 1).itemName == selected.itemName)
+        --first;
+    std::vector<ContainerStrip::Span> spans;
+    int selectedSpan = -1;
+    for (int row = first; row < m_model->rowCount() && m_model->row(row).itemName == selected.itemName; ++row) {
+        const ModuleRow& other = m_model->row(row);
+        if (!other.hasModule())
+            continue;
+        if (row == current.row())
+            selectedSpan = static_cast<int>(spans.size());
+        const zendrow::ModuleResult& module = other.module;
+        if (module.inside.empty())
+            spans.push_back({module.kind, module.offset, module.length, false});
+        else
+            spans.push_back({module.kind, module.inside.front().offset, 0, true});
+    }
+    m_strip->showContainer(selected.sourceSize, std::move(spans), selectedSpan);
+    m_strip->setToolTip(ModuleTableModel::sourceText(selected));
+}
+
+void ModulesWindow::showFileFinished(const zendrow::FileResult& result, const zendrow::RunCounts&) {
+    if (m_pass == Pass::Find) {
+        const qint64 size = QFileInfo(fromEngineText(result.sourcePath)).size();
+        m_model->addFile(result, static_cast<std::uint64_t>(std::max<qint64>(size, 0)));
+        if (!m_table->currentIndex().isValid() && m_proxy->rowCount() > 0)
+            m_table->setCurrentIndex(m_proxy->index(0, 0));
+    } else {
+        m_model->updateFile(result);
+    }
+    showRowCount();
+}
+
+void ModulesWindow::showProgress(int value, int maximum) {
+    m_progressBar->setMaximum(maximum);
+    m_progressBar->setValue(value);
+}
+
+void ModulesWindow::finishRun(const zendrow::RunReport& report, const QString& error) {
+    const Pass pass = m_pass;
+    showBusy(false);
+    showRowCount();
+    if (!error.isEmpty()) {
+        m_dialogs.showError(errorDisplayText(error));
+        return;
+    }
+    if (report.status == zendrow::RunReport::Status::DestinationError) {
+        m_dialogs.showError(errorDisplayText(QString::fromStdString(report.error)));
+        return;
+    }
+    if (pass == Pass::Rename)
+        return;
+    QString text = fromEngineText(report.summary());
+    text.replace(u'\n', u' ');
+    if (report.status == zendrow::RunReport::Status::Stopped)
+        text = QStringLiteral("Stopped. ") + text;
+    m_statusLabel->setText(text);
+    showSelectedContainer();
+}
+
+void ModulesWindow::showBusy(bool busy) {
+    m_findButton->setEnabled(!busy);
+    m_extractButton->setEnabled(!busy);
+    m_stopButton->setEnabled(busy);
+    m_progressBar->setVisible(busy);
+    if (!busy)
+        m_progressBar->setValue(0);
+}
+
+void ModulesWindow::showRowCount() {
+    if (!isRunning() && m_model->rowCount() == 0)
+        return;
+    const int shown = m_proxy->rowCount();
+    const int all = m_model->rowCount();
+    QString text = shown == all ? QStringLiteral("%1 row(s)").arg(all) : QStringLiteral("%1 of %2 row(s)").arg(shown).arg(all);
+    if (isRunning())
+        text += m_pass == Pass::Extract ? QStringLiteral(", writing...") : QStringLiteral(", finding...");
+    m_statusLabel->setText(text);
+}
+
+void ModulesWindow::closeEvent(QCloseEvent* event) {
+    m_renameTimer->stop();
+    stopRun();
+    QWidget::closeEvent(event);
+}
+
+} // namespace zendrow::ui

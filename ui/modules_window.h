@@ -1,0 +1,127 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "engine/conversion_run.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+class QTimer;
+
+namespace zendrow {
+class FileSystem;
+}
+
+namespace zendrow::ui {
+
+class ContainerStrip;
+class Dialogs;
+class ModuleTableModel;
+class RunSession;
+
+/// What the Modules view takes from the window it belongs to: the files chosen there and the
+/// settings of its runs.
+class ModulesHost {
+public:
+    virtual ~ModulesHost() = default;
+    /// The folder the list shows, its names as the file system's bytes, and which are selected.
+    struct Files {
+        std::string folder;
+        std::shared_ptr<const std::vector<std::string>> names;
+        std::vector<bool> selected;
+    };
+    virtual Files chosenFiles() const = 0;
+    /// The settings a conversion would start with now.
+    virtual zendrow::RunSettings currentSettings() const = 0;
+    /// The destination exists, or the user had it created; false when nothing may be written.
+    virtual bool prepareDestination() = 0;
+};
+
+/// The Modules view, a window of its own beside the main one: Find lists the modules in the
+/// chosen files without writing anything, a row each; Extract writes the chosen rows (all of them
+/// when none is chosen) by the same rules as Convert. Rows sort by every column and filter by
+/// source or title; a strip above them draws the selected row's container.
+class ModulesWindow : public QWidget {
+    Q_OBJECT
+public:
+    ModulesWindow(ModulesHost& host, Dialogs& dialogs, zendrow::FileSystem& fs, QWidget* parent = nullptr);
+    /// A run still going is stopped, and waited for.
+    ~ModulesWindow() override;
+
+    /// True while Find or Extract runs.
+    bool isRunning() const;
+    /// The table's rows as the user sees them, for the window and its tests.
+    QTableView* table() const { return m_table; }
+    const ModuleTableModel& model() const { return *m_model; }
+
+public slots:
+    /// The host's settings changed: a run going follows them from the next file on, and the rows'
+    /// names are listed afresh once the change has settled.
+    void followSettings();
+
+signals:
+    /// A run that writes is about to start here.
+    void writingStarted();
+
+private slots:
+    void findModules();
+    void extractModules();
+    void stopRun();
+    void applyFilter(const QString& text);
+    void showSelectedContainer();
+    void listNamesAgain();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    /// What the run going (or last run) does with each file's result.
+    enum class Pass { Find, Extract, Rename };
+
+    void createWidgets();
+    void createLayout();
+    void connectSignals();
+    bool startPass(Pass pass, const ModulesHost::Files& files, zendrow::RunSettings settings);
+    zendrow::RunSettings settingsFor(Pass pass) const;
+    /// The rows the user chose, as indexes into the model; all rows when none is chosen.
+    std::vector<int> chosenRows() const;
+    void showFileFinished(const zendrow::FileResult& result, const zendrow::RunCounts& counts);
+    void showProgress(int value, int maximum);
+    void finishRun(const zendrow::RunReport& report, const QString& error);
+    void showBusy(bool busy);
+    void showRowCount();
+
+    ModulesHost& m_host;
+    Dialogs& m_dialogs;
+    zendrow::FileSystem& m_fs;
+
+    QPushButton* m_findButton = nullptr;
+    QPushButton* m_extractButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QLineEdit* m_filterEdit = nullptr;
+    ContainerStrip* m_strip = nullptr;
+    QTableView* m_table = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    ModuleTableModel* m_model = nullptr;
+    QSortFilterProxyModel* m_proxy = nullptr;
+    QTimer* m_renameTimer = nullptr;
+
+    std::unique_ptr<RunSession> m_session;
+    Pass m_pass = Pass::Find;
+    std::string m_folder;                                ///< the folder the rows' files lie in
+    std::shared_ptr<const zendrow::ModuleChoice> m_chosen; ///< the modules of the pass going
+    std::shared_ptr<zendrow::ModuleExaminer> m_examiner;
+    zendrow::RunSettings m_foundWith; ///< the settings Find ran with: its search is the rows' own
+};
+
+} // namespace zendrow::ui
