@@ -85,12 +85,23 @@ QString ModuleTableModel::stateText(const ModuleRow& row) {
     return QStringLiteral("whole");
 }
 
+ModuleTableModel::RowTexts ModuleTableModel::textsOf(const ModuleRow& row) {
+    RowTexts texts{sourceText(row), {}, {}, {}, stateText(row)};
+    if (row.hasModule()) {
+        const std::string_view format = zendrow::moduleFormat(row.module.kind).name;
+        texts.format = QString::fromUtf8(format.data(), qsizetype(format.size()));
+        texts.title = QString::fromStdString(row.module.title);
+        texts.name = fileNameOf(row.module.outputPath);
+    }
+    return texts;
+}
+
 QVariant ModuleTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const ModuleRow& row = m_rows[static_cast<std::size_t>(index.row())];
+    const RowTexts& texts = m_texts[static_cast<std::size_t>(index.row())];
     const zendrow::ModuleResult& module = row.module;
-    const bool sorting = role == kSortRole;
     if (role == Qt::TextAlignmentRole) {
         switch (index.column()) {
         case Offset:
@@ -102,36 +113,30 @@ QVariant ModuleTableModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && !sorting)
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     if (index.column() == Source)
-        return sourceText(row);
+        return texts.source;
     if (index.column() == State)
-        return sorting ? QVariant(int(row.state)) : QVariant(stateText(row));
+        return texts.state;
     if (!row.hasModule())
-        return sorting ? QVariant(-1) : QVariant();
+        return {};
     const bool hasDetails = module.details && module.details->playable;
     switch (index.column()) {
     case Offset:
-        return sorting ? QVariant(qulonglong(module.offset))
-                       : QVariant(QStringLiteral("0x") + QString::number(module.offset, 16).toUpper());
+        return QStringLiteral("0x") + QString::number(module.offset, 16).toUpper();
     case Format:
-        return QString::fromUtf8(zendrow::moduleFormat(module.kind).name.data(),
-                                 qsizetype(zendrow::moduleFormat(module.kind).name.size()));
+        return texts.format;
     case Title:
-        return QString::fromStdString(module.title);
+        return texts.title;
     case Size:
-        return sorting ? QVariant(qulonglong(module.length)) : QVariant(QLocale::system().toString(module.length));
+        return QLocale::system().toString(module.length);
     case Duration:
-        if (!hasDetails)
-            return sorting ? QVariant(-1.0) : QVariant();
-        return sorting ? QVariant(module.details->duration) : QVariant(durationText(module.details->duration));
+        return hasDetails ? QVariant(durationText(module.details->duration)) : QVariant();
     case Channels:
-        if (!hasDetails)
-            return sorting ? QVariant(-1) : QVariant();
-        return module.details->channels;
+        return hasDetails ? QVariant(module.details->channels) : QVariant();
     case Name:
-        return fileNameOf(module.outputPath);
+        return texts.name;
     default:
         return {};
     }
@@ -164,9 +169,55 @@ QVariant ModuleTableModel::headerData(int section, Qt::Orientation orientation, 
     }
 }
 
+bool ModuleTableModel::lessThan(int a, int b, int column) const {
+    const ModuleRow& left = m_rows[static_cast<std::size_t>(a)];
+    const ModuleRow& right = m_rows[static_cast<std::size_t>(b)];
+    const RowTexts& leftTexts = m_texts[static_cast<std::size_t>(a)];
+    const RowTexts& rightTexts = m_texts[static_cast<std::size_t>(b)];
+    auto text = [](const QString& x, const QString& y) { return QString::compare(x, y, Qt::CaseInsensitive) < 0; };
+    // Unreadable files, which have no module, come first in every numeric order.
+    if (column != Source && column != State && left.hasModule() != right.hasModule())
+        return !left.hasModule();
+    auto detail = [](const ModuleRow& row, auto field) -> double {
+        return row.module.details && row.module.details->playable ? double(field(*row.module.details)) : -1.0;
+    };
+    switch (column) {
+    case Source:
+        return text(leftTexts.source, rightTexts.source);
+    case Offset:
+        return left.module.offset < right.module.offset;
+    case Format:
+        return text(leftTexts.format, rightTexts.format);
+    case Title:
+        return text(leftTexts.title, rightTexts.title);
+    case Size:
+        return left.module.length < right.module.length;
+    case Duration: {
+        auto duration = [](const zendrow::ModuleDetails& details) { return details.duration; };
+        return detail(left, duration) < detail(right, duration);
+    }
+    case Channels: {
+        auto channels = [](const zendrow::ModuleDetails& details) { return details.channels; };
+        return detail(left, channels) < detail(right, channels);
+    }
+    case Name:
+        return text(leftTexts.name, rightTexts.name);
+    case State:
+        return left.state != right.state ? left.state < right.state : text(leftTexts.state, rightTexts.state);
+    default:
+        return false;
+    }
+}
+
+bool ModuleTableModel::matches(int row, const QString& text) const {
+    const RowTexts& texts = m_texts[static_cast<std::size_t>(row)];
+    return texts.source.contains(text, Qt::CaseInsensitive) || texts.title.contains(text, Qt::CaseInsensitive);
+}
+
 void ModuleTableModel::clear() {
     beginResetModel();
     m_rows.clear();
+    m_texts.clear();
     m_firstRow.clear();
     endResetModel();
 }
@@ -197,6 +248,8 @@ void ModuleTableModel::addFile(const zendrow::FileResult& result, std::uint64_t 
     const int first = rowCount();
     m_firstRow.try_emplace(result.itemName, m_rows.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(added.size()) - 1);
+    for (const ModuleRow& row : added)
+        m_texts.push_back(textsOf(row));
     m_rows.insert(m_rows.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     endInsertRows();
 }
@@ -222,9 +275,29 @@ void ModuleTableModel::updateFile(const zendrow::FileResult& result) {
             row.state = stateOf(module);
             row.reason = QString::fromStdString(module.reason);
         }
+        m_texts[found->second] = textsOf(row);
         const int changed = static_cast<int>(found->second);
         emit dataChanged(index(changed, 0), index(changed, ColumnCount - 1));
     }
+}
+
+ModuleRowsProxy::ModuleRowsProxy(ModuleTableModel& model, QObject* parent)
+    : QSortFilterProxyModel(parent), m_model(model) {
+    setSourceModel(&model);
+}
+
+void ModuleRowsProxy::setFilterText(const QString& text) {
+    m_text = text;
+    invalidateFilter();
+}
+
+bool ModuleRowsProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    return m_text.isEmpty() || m_model.matches(sourceRow, m_text);
+}
+
+// Straight on the rows: a sort of many thousands compares hundreds of thousands of times.
+bool ModuleRowsProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    return m_model.lessThan(left.row(), right.row(), left.column());
 }
 
 } // namespace zendrow::ui

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 #include <QString>
 
 #include "engine/conversion_run.h"
@@ -27,13 +28,11 @@ struct ModuleRow {
     bool hasModule() const { return state != State::Unreadable; }
 };
 
-/// The modules found in the chosen files, a row each, as a table that sorts by every column: the
-/// numeric columns sort by number under kSortRole.
+/// The modules found in the chosen files, a row each, as a table.
 class ModuleTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Source, Offset, Format, Title, Size, Duration, Channels, Name, State, ColumnCount };
-    static constexpr int kSortRole = Qt::UserRole;
 
     explicit ModuleTableModel(QObject* parent = nullptr);
 
@@ -53,14 +52,43 @@ public:
     const ModuleRow& row(int index) const { return m_rows.at(static_cast<std::size_t>(index)); }
     const std::vector<ModuleRow>& rows() const { return m_rows; }
 
+    /// Whether row a sorts before row b by column: numbers by value, texts without regard to case.
+    bool lessThan(int a, int b, int column) const;
+    /// Whether a row's source or title holds text, in any case.
+    bool matches(int row, const QString& text) const;
+
     /// The text of a row's source: the file, then the archive members around the module.
     static QString sourceText(const ModuleRow& row);
     /// The text of a row's state, as the State column shows it.
     static QString stateText(const ModuleRow& row);
 
 private:
+    /// A row's texts, made once: sorting compares them many times over.
+    struct RowTexts {
+        QString source, format, title, name, state;
+    };
+    static RowTexts textsOf(const ModuleRow& row);
+
     std::vector<ModuleRow> m_rows;
+    std::vector<RowTexts> m_texts; ///< one per row
     std::unordered_map<std::string, std::size_t> m_firstRow; ///< each file's first row
+};
+
+/// The rows as the view shows them: sorted by any column, and only those whose source or title
+/// holds the filter's text.
+class ModuleRowsProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit ModuleRowsProxy(ModuleTableModel& model, QObject* parent = nullptr);
+    void setFilterText(const QString& text);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    ModuleTableModel& m_model;
+    QString m_text;
 };
 
 } // namespace zendrow::ui

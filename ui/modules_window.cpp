@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,32 +32,6 @@
 namespace zendrow::ui {
 
 namespace {
-
-/// The rows whose source or title holds the filter's text, in any case.
-class SourceOrTitleFilter : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-    void setText(const QString& text) {
-        m_text = text;
-        invalidateFilter();
-    }
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override {
-        if (m_text.isEmpty())
-            return true;
-        const QAbstractItemModel* model = sourceModel();
-        for (int column : {ModuleTableModel::Source, ModuleTableModel::Title}) {
-            if (model->index(sourceRow, column, sourceParent).data().toString().contains(m_text, Qt::CaseInsensitive))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    QString m_text;
-};
 
 // A change of the naming rule or the destination settles before the names are listed afresh:
 // typing a destination changes it at every key.
@@ -116,9 +89,7 @@ void ModulesWindow::createWidgets() {
     m_strip->setObjectName(QStringLiteral("containerStrip"));
 
     m_model = new ModuleTableModel(this);
-    m_proxy = new SourceOrTitleFilter(this);
-    m_proxy->setSourceModel(m_model);
-    m_proxy->setSortRole(ModuleTableModel::kSortRole);
+    m_proxy = new ModuleRowsProxy(*m_model, this);
     m_table = new QTableView;
     m_table->setObjectName(QStringLiteral("modulesTable"));
     m_table->setModel(m_proxy);
@@ -327,7 +298,7 @@ void ModulesWindow::stopRun() {
 }
 
 void ModulesWindow::applyFilter(const QString& text) {
-    static_cast<SourceOrTitleFilter*>(m_proxy)->setText(text);
+    m_proxy->setFilterText(text);
     showRowCount();
 }
 

@@ -13,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 class QTimer;
 
@@ -25,6 +24,7 @@ namespace zendrow::ui {
 
 class ContainerStrip;
 class Dialogs;
+class ModuleRowsProxy;
 class ModuleTableModel;
 class RunSession;
 
@@ -113,7 +113,7 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_statusLabel = nullptr;
     ModuleTableModel* m_model = nullptr;
-    QSortFilterProxyModel* m_proxy = nullptr;
+    ModuleRowsProxy* m_proxy = nullptr;
     QTimer* m_renameTimer = nullptr;
 
     std::unique_ptr<RunSession> m_session;

@@ -169,10 +169,9 @@ void ModulesWindowTest::rowsSortFilterAndDrawTheirContainer() {
     table().sortByColumn(ModuleTableModel::Offset, Qt::AscendingOrder);
     QCOMPARE(shownRowOf(QStringLiteral("Song")), 0);
     table().sortByColumn(ModuleTableModel::Size, Qt::DescendingOrder);
+    QCOMPARE(shownRowOf(QStringLiteral("Cut")), 0);
+    QCOMPARE(shownRowOf(QStringLiteral("Song")), m_it.size() < m_xm.size() ? 2 : 1);
     const QAbstractItemModel& shown = *table().model();
-    for (int row = 1; row < shown.rowCount(); ++row)
-        QVERIFY(shown.index(row - 1, ModuleTableModel::Size).data(ModuleTableModel::kSortRole).toULongLong() >=
-                shown.index(row, ModuleTableModel::Size).data(ModuleTableModel::kSortRole).toULongLong());
 
     table().setCurrentIndex(shown.index(shownRowOf(QStringLiteral("Tune")), 0));
     const ContainerStrip& strip = child<ContainerStrip>(m_view, "containerStrip");
