@@ -154,8 +154,8 @@ void ModulePreviewTest::withoutOutputNothingPlays() {
 }
 
 // The machine's own output: on one without sound (every test machine) the preview says why and
-// fails each play at once; where there is sound, a module plays until stopped and bytes that
-// are no module fail without stopping anything that was not playing.
+// fails each play at once; where there is sound, a module plays until stopped or to its end, and
+// bytes that are no module fail without starting anything.
 void ModulePreviewTest::defaultOutputPlaysOrSaysWhyNot() {
     ModulePreview preview;
     QSignalSpy playing(&preview, &ModulePreview::playingChanged);
@@ -189,6 +189,19 @@ void ModulePreviewTest::defaultOutputPlaysOrSaysWhyNot() {
     QVERIFY(failures.at(0).at(0).toString().startsWith(QStringLiteral("libopenmpt refused it")));
     QVERIFY(!preview.isPlaying());
     QCOMPARE(playing.count(), 2);
+
+    // A song of one row (a pattern break on it, and no order after) ends by itself.
+    Bytes oneRow = test::buildMod({.sampleWords = {2000}, .fill = kSquare});
+    oneRow[1084 + 6] = '\x0d';
+    positions.clear();
+    preview.play(vectorOf(oneRow));
+    QCOMPARE(playing.count(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(playing.count(), 4, 3000);
+    QCOMPARE(playing.last().at(0).toBool(), false);
+    QVERIFY(!preview.isPlaying());
+    QCOMPARE(failures.count(), 1);
+    QCOMPARE(positions.last().at(0).toDouble(), positions.last().at(1).toDouble());
+    QCOMPARE(positions.last().at(1).toDouble(), 6 * 2.5 / 125);
 }
 
 QTEST_MAIN(ModulePreviewTest)
