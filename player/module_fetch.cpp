@@ -17,7 +17,7 @@ bool samePlace(const ArchivePlace& a, const ArchivePlace& b) {
 }
 
 bool sameModule(const ModuleResult& a, const ModuleResult& b) {
-    if (a.offset != b.offset || a.length != b.length || a.inside.size() != b.inside.size())
+    if (a.kind != b.kind || a.offset != b.offset || a.length != b.length || a.inside.size() != b.inside.size())
         return false;
     for (std::size_t i = 0; i < a.inside.size(); ++i)
         if (!samePlace(a.inside[i], b.inside[i]))
