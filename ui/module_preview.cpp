@@ -109,9 +109,10 @@ void ModulePreview::play(std::vector<std::uint8_t> bytes) {
     // Unbuffered: an output that reads on a thread of its own then shares nothing but the source's lock.
     source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_source = std::move(source);
+#else
+    Q_UNUSED(bytes);
+    return; // never reached: a build without the player is never available
 #endif
-    // The player holds its own copy of the module.
-    bytes = {};
 
     const int generation = ++m_generation;
     m_sink = std::make_unique<QAudioSink>(m_output, m_format);
