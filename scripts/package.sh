@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # dpkg-dev's dpkg-shlibdeps and file work out the package's dependencies from the programs.
-scripts/setup.sh cmake g++ make pkg-config libcli11-dev nlohmann-json3-dev qt6-base-dev zlib1g-dev libarchive-dev dpkg-dev file
+scripts/setup.sh cmake g++ make pkg-config libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-multimedia-dev libopenmpt-dev zlib1g-dev libarchive-dev dpkg-dev file
 scripts/build-windows.sh
 
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DZENDROW_BUILD_TESTS=OFF >/dev/null

@@ -584,6 +584,8 @@ void MainWindow::convertSelectedFiles() {
         if (!destinationReady())
             return;
         m_runDestination = destinationFolder();
+        if (m_modulesWindow)
+            m_modulesWindow->stopPlaying();
         m_session->setList(toEngineText(m_fileList->directory()), m_fileList->itemNames(), m_fileList->selectedItems());
         m_session->setSettings(runSettings());
         if (!m_session->start())

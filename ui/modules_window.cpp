@@ -5,6 +5,8 @@
 #include <utility>
 
 #include <QCloseEvent>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,11 +23,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "player/module_fetch.h"
 #include "player/openmpt_examiner.h"
 #include "ui/container_strip.h"
 #include "ui/dialogs.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
+#include "ui/module_preview.h"
 #include "ui/module_table_model.h"
 #include "ui/run_session.h"
 
@@ -39,9 +43,10 @@ constexpr int kRenameDelayMs = 400;
 
 } // namespace
 
-ModulesWindow::ModulesWindow(ModulesHost& host, Dialogs& dialogs, zendrow::FileSystem& fs, QWidget* parent)
+ModulesWindow::ModulesWindow(ModulesHost& host, Dialogs& dialogs, zendrow::FileSystem& fs, QWidget* parent,
+                             ModulePreview* preview)
     : QWidget(parent, Qt::Window), m_host(host), m_dialogs(dialogs), m_fs(fs),
-      m_session(std::make_unique<RunSession>(fs)),
+      m_preview(preview ? preview : new ModulePreview(this)), m_session(std::make_unique<RunSession>(fs)),
       m_examiner(std::make_shared<zendrow::player::OpenMptExaminer>()) {
     setObjectName(QStringLiteral("modulesWindow"));
     setWindowTitle(QStringLiteral("Modules - Ombrix Zendrow"));
@@ -64,7 +69,9 @@ ModulesWindow::ModulesWindow(ModulesHost& host, Dialogs& dialogs, zendrow::FileS
     }
 }
 
-ModulesWindow::~ModulesWindow() = default;
+ModulesWindow::~ModulesWindow() {
+    m_fetching.waitForFinished();
+}
 
 bool ModulesWindow::isRunning() const {
     return m_session->isRunning();
@@ -117,6 +124,10 @@ void ModulesWindow::createWidgets() {
     m_progressBar->setMaximumWidth(160);
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("modulesStatusLabel"));
+    m_playButton = new QPushButton(QStringLiteral("Play"));
+    m_playButton->setObjectName(QStringLiteral("playButton"));
+    m_positionLabel = new QLabel;
+    m_positionLabel->setObjectName(QStringLiteral("positionLabel"));
 
     m_renameTimer = new QTimer(this);
     m_renameTimer->setSingleShot(true);
@@ -128,6 +139,8 @@ void ModulesWindow::createWidgets() {
     m_filterEdit->setAccessibleName(QStringLiteral("Filter"));
     m_table->setAccessibleName(QStringLiteral("Modules"));
     m_strip->setAccessibleName(QStringLiteral("The selected module's container"));
+    m_playButton->setAccessibleName(QStringLiteral("Play the current module"));
+    m_positionLabel->setAccessibleName(QStringLiteral("Position"));
     m_progressBar->setFocusPolicy(Qt::NoFocus);
 }
 
@@ -140,6 +153,9 @@ void ModulesWindow::createLayout() {
     actions->addWidget(m_filterEdit, 1);
 
     auto* status = new QHBoxLayout;
+    status->addWidget(m_playButton);
+    status->addWidget(m_positionLabel);
+    status->addSpacing(12);
     status->addWidget(m_statusLabel, 1);
     status->addWidget(m_progressBar);
 
@@ -153,6 +169,7 @@ void ModulesWindow::createLayout() {
     setTabOrder(m_extractButton, m_stopButton);
     setTabOrder(m_stopButton, m_filterEdit);
     setTabOrder(m_filterEdit, m_table);
+    setTabOrder(m_table, m_playButton);
 }
 
 void ModulesWindow::connectSignals() {
@@ -167,6 +184,16 @@ void ModulesWindow::connectSignals() {
         auto* extract = new QShortcut(key, m_table, nullptr, nullptr, Qt::WidgetShortcut);
         connect(extract, &QShortcut::activated, this, &ModulesWindow::extractModules);
     }
+    auto* play = new QShortcut(QKeySequence(Qt::Key_Space), m_table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(play, &QShortcut::activated, this, &ModulesWindow::playCurrentRow);
+    connect(m_table, &QTableView::doubleClicked, this, &ModulesWindow::playCurrentRow);
+    connect(m_playButton, &QPushButton::clicked, this, &ModulesWindow::playCurrentRow);
+    connect(m_preview, &ModulePreview::playingChanged, this, &ModulesWindow::showPlaying);
+    connect(m_preview, &ModulePreview::positionChanged, this, &ModulesWindow::showPosition);
+    connect(m_preview, &ModulePreview::failed, this, &ModulesWindow::showPlayFailure);
+    connect(m_preview, &ModulePreview::availabilityChanged, this, &ModulesWindow::showPreviewAvailability);
+    connect(this, &ModulesWindow::writingStarted, this, &ModulesWindow::stopPlaying);
+    showPreviewAvailability();
     auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(stop, &QShortcut::activated, this, &ModulesWindow::stopRun);
 
@@ -210,6 +237,7 @@ void ModulesWindow::findModules() {
             m_statusLabel->setText(QStringLiteral("Select the files to look in, in the main window."));
             return;
         }
+        stopPlaying();
         m_model->clear();
         m_strip->clear();
         m_folder = files.folder;
@@ -390,7 +418,82 @@ void ModulesWindow::showRowCount() {
     m_statusLabel->setText(text);
 }
 
+void ModulesWindow::showPreviewAvailability() {
+    const bool available = m_preview->available();
+    m_playButton->setEnabled(available);
+    m_playButton->setToolTip(available ? QStringLiteral("Plays the current module, or stops it (Space, or a double-click)")
+                                       : m_preview->unavailableReason());
+}
+
+void ModulesWindow::playCurrentRow() {
+    const int fetch = ++m_fetchGeneration;
+    const QModelIndex current = m_proxy->mapToSource(m_table->currentIndex());
+    if (m_preview->isPlaying()) {
+        // Space or Play again stops the row playing; another row's play starts it instead.
+        const bool again = current.isValid() && m_playing == current.row();
+        m_preview->stop();
+        if (again)
+            return;
+    }
+    if (!m_preview->available() || !current.isValid() || !m_model->row(current.row()).hasModule())
+        return;
+    const ModuleRow row = m_model->row(current.row());
+    m_playingPlanned = current.row();
+    m_positionLabel->setText(QStringLiteral("Loading..."));
+    // A module inside an archive is unpacked again to be played: never on the GUI thread.
+    m_fetching = QtConcurrent::run([fs = &m_fs, row, search = m_foundWith] {
+        Fetched fetched;
+        std::string error;
+        if (!zendrow::player::fetchModuleBytes(*fs, row.sourcePath, row.module, row.indexInFile, search,
+                                               fetched.bytes, error))
+            fetched.failure = QString::fromStdString(error);
+        return fetched;
+    });
+    auto* watcher = new QFutureWatcher<Fetched>(this);
+    connect(watcher, &QFutureWatcher<Fetched>::finished, this, [this, watcher, fetch] {
+        watcher->deleteLater();
+        if (fetch != m_fetchGeneration)
+            return;
+        Fetched fetched = watcher->result();
+        m_positionLabel->clear();
+        if (!fetched.failure.isEmpty()) {
+            showPlayFailure(fetched.failure);
+            return;
+        }
+        m_playing = m_playingPlanned;
+        m_preview->play(std::move(fetched.bytes));
+    });
+    watcher->setFuture(m_fetching);
+}
+
+void ModulesWindow::stopPlaying() {
+    ++m_fetchGeneration;
+    m_preview->stop();
+}
+
+void ModulesWindow::showPlaying(bool playing) {
+    m_playButton->setText(playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
+    if (!playing) {
+        m_playing = -1;
+        m_positionLabel->clear();
+    }
+}
+
+void ModulesWindow::showPosition(double seconds, double duration) {
+    auto text = [](double value) {
+        const auto whole = static_cast<long long>(value);
+        return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    };
+    m_positionLabel->setText(text(seconds) + QStringLiteral(" / ") + text(duration));
+}
+
+void ModulesWindow::showPlayFailure(const QString& reason) {
+    m_positionLabel->clear();
+    m_statusLabel->setText(QStringLiteral("Cannot play: ") + reason);
+}
+
 void ModulesWindow::closeEvent(QCloseEvent* event) {
+    stopPlaying();
     m_renameTimer->stop();
     stopRun();
     QWidget::closeEvent(event);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QFuture>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +25,7 @@ namespace zendrow::ui {
 
 class ContainerStrip;
 class Dialogs;
+class ModulePreview;
 class ModuleRowsProxy;
 class ModuleTableModel;
 class RunSession;
@@ -53,8 +55,10 @@ public:
 class ModulesWindow : public QWidget {
     Q_OBJECT
 public:
-    ModulesWindow(ModulesHost& host, Dialogs& dialogs, zendrow::FileSystem& fs, QWidget* parent = nullptr);
-    /// A run still going is stopped, and waited for.
+    /// preview plays the rows; without one, the view makes its own on the default audio output.
+    ModulesWindow(ModulesHost& host, Dialogs& dialogs, zendrow::FileSystem& fs, QWidget* parent = nullptr,
+                  ModulePreview* preview = nullptr);
+    /// A run still going is stopped, and waited for, as is the reading of a module to play.
     ~ModulesWindow() override;
 
     /// True while Find or Extract runs.
@@ -67,6 +71,8 @@ public slots:
     /// The host's settings changed: a run going follows them from the next file on, and the rows'
     /// names are listed afresh once the change has settled.
     void followSettings();
+    /// Stops what plays, if anything.
+    void stopPlaying();
 
 signals:
     /// A run that writes is about to start here.
@@ -79,6 +85,12 @@ private slots:
     void applyFilter(const QString& text);
     void showSelectedContainer();
     void listNamesAgain();
+    /// Plays the current row, or stops it when it is the one playing.
+    void playCurrentRow();
+    void showPlaying(bool playing);
+    void showPosition(double seconds, double duration);
+    void showPlayFailure(const QString& reason);
+    void showPreviewAvailability();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -112,6 +124,9 @@ private:
     QTableView* m_table = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_statusLabel = nullptr;
+    QPushButton* m_playButton = nullptr;
+    QLabel* m_positionLabel = nullptr;
+    ModulePreview* m_preview = nullptr;
     ModuleTableModel* m_model = nullptr;
     ModuleRowsProxy* m_proxy = nullptr;
     QTimer* m_renameTimer = nullptr;
@@ -122,6 +137,16 @@ private:
     std::shared_ptr<const zendrow::ModuleChoice> m_chosen; ///< the modules of the pass going
     std::shared_ptr<zendrow::ModuleExaminer> m_examiner;
     zendrow::RunSettings m_foundWith; ///< the settings Find ran with: its search is the rows' own
+
+    /// A module's bytes, read off the GUI thread for the preview; failure says why when there are none.
+    struct Fetched {
+        std::vector<std::uint8_t> bytes;
+        QString failure;
+    };
+    QFuture<Fetched> m_fetching;
+    int m_fetchGeneration = 0; ///< a newer play or stop makes an older fetch's bytes stale
+    int m_playing = -1;        ///< the model's row playing, -1 for none
+    int m_playingPlanned = -1; ///< the model's row whose bytes are being read to play
 };
 
 } // namespace zendrow::ui

@@ -42,6 +42,7 @@ private slots:
     void extractWritesTheChosenRows();
     void namesFollowTheNamingRule();
     void stopDuringFind();
+    void playWithoutAudioOutput();
 
 private:
     QString path(const std::string& name) const { return QString::fromStdString(*m_dir / name); }
@@ -229,6 +230,23 @@ void ModulesWindowTest::stopDuringFind() {
     QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
     QVERIFY(child<QLabel>(m_view, "modulesStatusLabel").text().startsWith(QStringLiteral("Stopped.")));
     QVERIFY(child<QPushButton>(m_view, "findButton").isEnabled());
+}
+
+// Tests run where there is no sound: Play says why it cannot, and Space asks nothing of anyone.
+void ModulesWindowTest::playWithoutAudioOutput() {
+    QVERIFY(openView());
+    find();
+    QPushButton& play = child<QPushButton>(m_view, "playButton");
+    QVERIFY(!play.isEnabled());
+    QVERIFY2(play.toolTip().startsWith(QStringLiteral("No audio output")), qPrintable(play.toolTip()));
+    table().setFocus();
+    table().selectRow(shownRowOf(QStringLiteral("Song")));
+    QTest::keyClick(&table(), Qt::Key_Space);
+    QTest::mouseDClick(table().viewport(), Qt::LeftButton, {},
+                       table().visualRect(table().model()->index(shownRowOf(QStringLiteral("Song")), 1)).center());
+    QCOMPARE(play.text(), QStringLiteral("Play"));
+    QVERIFY(m_dialogs->shown.isEmpty());
+    QCOMPARE(outputs(), QStringList());
 }
 
 int main(int argc, char** argv) {
