@@ -1,5 +1,6 @@
 // Takes the pictures of the window for the documentation: the window at its design size with a few
-// files listed, the window in the middle of a run, and the summary with its details open. Run it under a real display (Xvfb will do):
+// files listed, the window in the middle of a run, the summary with its details open, and the
+// Modules view. Run it under a real display (Xvfb will do):
 //   xvfb-run -a build/tests/ui/window_screenshots docs/screenshots
 
 #include <cstdio>
@@ -13,14 +14,20 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/module_builder.h"
 #include "tests/ui/window_fixtures.h"
 #include "ui/file_list.h"
 #include "ui/main_window.h"
+#include "ui/module_table_model.h"
+#include "ui/modules_window.h"
 #include "ui/qt_dialogs.h"
 #include "ui/zendrow_application.h"
 
@@ -122,5 +129,34 @@ int main(int argc, char** argv) {
     disk.release();
     while (window.isRunning())
         QTest::qWait(50);
+
+    // The Modules view beside the window, over the folder and a soundtrack file of several formats,
+    // the current row's container drawn above the rows.
+    const Bytes it = buildIt({.title = "Night Chase"});
+    const Bytes xm = buildXm({.title = "Harbour"});
+    const Bytes mod = buildMod({.title = "Jingle"});
+    const Bytes s3m = buildS3m({.title = "Cave Echoes"});
+    const std::size_t xmAt = 40000, modAt = 70000, s3mAt = 110000;
+    writeFile(QDir(data).filePath(QStringLiteral("soundtrack.vnr")).toStdString(),
+              containerOf({{3000, it}, {xmAt, xm}, {modAt, mod}, {s3mAt, s3m}}, 150000));
+    QString error;
+    list->reload(error);
+    list->selectAll();
+    window.findChild<QRadioButton*>(QStringLiteral("wholeFileButton"))->click();
+    QMetaObject::invokeMethod(&window, "showModulesWindow");
+    zendrow::ui::ModulesWindow* view = window.modulesWindow();
+    if (!view || !QTest::qWaitForWindowExposed(view))
+        return 1;
+    view->resize(760, 420);
+    view->findChild<QPushButton*>(QStringLiteral("findButton"))->click();
+    while (view->isRunning())
+        QTest::qWait(50);
+    const QAbstractItemModel& rows = *view->table()->model();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (rows.index(row, zendrow::ui::ModuleTableModel::Title).data().toString() == QStringLiteral("Harbour"))
+            view->table()->selectRow(row);
+    }
+    QTest::qWait(300);
+    saved = save(*view, output + QStringLiteral("/modules_view.png")) && saved;
     return saved ? 0 : 1;
 }
