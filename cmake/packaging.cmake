@@ -33,14 +33,17 @@ overwrites a file.]])
     # platform plugins at run time, where that cannot see them, and the window cannot start without one.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
-    # Debian keeps a package's licences in one file: ours, then the notices of the code built in.
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/zendrow/zendrow)
+    # Debian keeps a package's licences in one file (data/copyright, in Debian's machine-readable
+    # format) and, for a package that is its own upstream, its history in changelog.gz.
     include(GNUInstallDirs)
-    set(_licence_files ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/data/third-party-notices.txt)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_licence_files})
-    file(READ ${PROJECT_SOURCE_DIR}/LICENSE _licence)
-    file(READ ${PROJECT_SOURCE_DIR}/data/third-party-notices.txt _notices)
-    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/copyright CONTENT "${_licence}\n${_notices}" @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zendrow)
+    set(_changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+    add_custom_command(OUTPUT ${_changelog}
+        COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/data/changelog > ${_changelog}
+        DEPENDS ${PROJECT_SOURCE_DIR}/data/changelog
+        VERBATIM)
+    add_custom_target(changelog ALL DEPENDS ${_changelog})
+    install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${_changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zendrow)
 endif()
 
 include(CPack)

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Makes the release packages into dist/, installing what is missing (Debian 12, as root):
-#   zendrow_<version>_amd64.deb                    zendrow, zendrow-cli, the desktop entry and icon, under /usr
+#   zendrow_<version>_amd64.deb                    zendrow, zendrow-cli, their manual pages, the desktop
+#                                                  entry, icon and AppStream description, the shell
+#                                                  completions, the copyright and changelog, under /usr
 #   zendrow-cli-<version>-windows-x86_64.zip       zendrow-cli.exe with the README and the licence
 # The version is the one in CMakeLists.txt's project(). The Linux programs are built afresh in
 # build-package/; the Windows program comes from build-windows/, the build of scripts/test-windows.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# dpkg-dev's dpkg-shlibdeps and file work out the package's dependencies from the programs.
-scripts/setup.sh cmake g++ make pkg-config libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-multimedia-dev libopenmpt-dev zlib1g-dev libarchive-dev dpkg-dev file
+# dpkg-dev's dpkg-shlibdeps and file work out the package's dependencies from the programs; scdoc
+# makes the manual pages.
+scripts/setup.sh cmake g++ make pkg-config libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-multimedia-dev libopenmpt-dev zlib1g-dev \
+    libarchive-dev dpkg-dev file scdoc
 scripts/build-windows.sh
 
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DZENDROW_BUILD_TESTS=OFF >/dev/null

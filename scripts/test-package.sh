@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Makes the release packages (scripts/package.sh) and checks them as a user would get them: the
-# Debian package's control fields and contents, its zendrow-cli unpacked and run on a small
-# container, and the Windows zip's contents. Installs what is missing (Debian 12, as root).
+# Debian package's control fields and contents, what lintian says of it (no error, no warning), its
+# AppStream description and desktop entry as their validators see them, its zendrow-cli unpacked
+# and run on a small container, and the Windows zip's contents. Installs what is missing (Debian
+# 12, as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh unzip
+scripts/setup.sh unzip lintian appstream desktop-file-utils
 scripts/package.sh
 
 version=$(sed -n 's/^project(Zendrow VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -33,14 +35,31 @@ done
 
 echo "--- $deb: contents"
 dpkg-deb -c "$deb" | tee "$work/contents"
-for path in usr/bin/zendrow usr/bin/zendrow-cli usr/share/applications/zendrow.desktop \
-    usr/share/icons/hicolor/scalable/apps/zendrow.svg usr/share/doc/zendrow/copyright; do
+desktop_id=io.github.zendrow.zendrow
+for path in usr/bin/zendrow usr/bin/zendrow-cli usr/share/applications/$desktop_id.desktop \
+    usr/share/metainfo/$desktop_id.metainfo.xml usr/share/icons/hicolor/scalable/apps/zendrow.svg \
+    usr/share/man/man1/zendrow.1.gz usr/share/man/man1/zendrow-cli.1.gz \
+    usr/share/bash-completion/completions/zendrow-cli usr/share/zsh/vendor-completions/_zendrow-cli \
+    usr/share/fish/vendor_completions.d/zendrow-cli.fish \
+    usr/share/doc/zendrow/copyright usr/share/doc/zendrow/changelog.gz; do
     grep -q " \./$path\$" "$work/contents" || fail "the package lacks /$path"
 done
 ! grep -v " \./$" "$work/contents" | grep -vq " \./usr/" || fail "the package puts files outside /usr"
 
-echo "--- the unpacked zendrow-cli on a container"
+echo "--- $deb: lintian"
+# Informational tags are shown, not counted; an error or a warning fails.
+lintian --display-info --fail-on error,warning "$deb" || fail "lintian reports an error or a warning"
+
+echo "--- $deb: AppStream description and desktop entry"
 dpkg-deb -x "$deb" "$work/root"
+# --strict fails on anything but the pedantic hints.
+appstreamcli validate --no-net --strict --explain "$work/root/usr/share/metainfo/$desktop_id.metainfo.xml" ||
+    fail "appstreamcli validate rejects the AppStream description"
+# desktop-file-validate exits 0 on hints: any line it prints counts.
+validation=$(desktop-file-validate "$work/root/usr/share/applications/$desktop_id.desktop" 2>&1) || true
+[ -z "$validation" ] || { echo "$validation"; fail "desktop-file-validate has something to say on the desktop entry"; }
+
+echo "--- the unpacked zendrow-cli on a container"
 cli=$work/root/usr/bin/zendrow-cli
 "$cli" --version | grep -qx "zendrow-cli $version" || fail "zendrow-cli --version does not say $version"
 mkdir "$work/in" "$work/out"

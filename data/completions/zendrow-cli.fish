@@ -1,0 +1,17 @@
+# fish completion for zendrow-cli, loaded from fish's vendor_completions.d the first time it is
+# completed. The options are those of zendrow-cli --help.
+complete -c zendrow-cli -l dest -x -a '(__fish_complete_directories)' -d 'Destination folder'
+complete -c zendrow-cli -l names -x -a 'original source' -d 'Name outputs after the song title or the source file'
+complete -c zendrow-cli -l create-dest -d 'Create the destination folder and its parents'
+complete -c zendrow-cli -l mask -x -d 'Files taken from a folder'
+complete -c zendrow-cli -s r -l recursive -d 'Take the files of folders below the folders given too'
+complete -c zendrow-cli -l quiet -d 'Print only failures and the summary'
+complete -c zendrow-cli -l scan -d 'Search the whole file, and the archives in it'
+complete -c zendrow-cli -l password -x -d 'A password for encrypted zip members and Allegro packfiles'
+complete -c zendrow-cli -l max-unpacked -x -d 'The most bytes unpacked from the archives of one file'
+complete -c zendrow-cli -l list -d 'Print what would be written, and write nothing'
+complete -c zendrow-cli -l details -d 'Add what libopenmpt makes of each module'
+complete -c zendrow-cli -l json -d 'Print JSON Lines'
+complete -c zendrow-cli -s j -l jobs -x -d 'Files handled at once'
+complete -c zendrow-cli -s h -l help -d 'Print the options and exit'
+complete -c zendrow-cli -l version -d 'Print the version and exit'
