@@ -115,8 +115,12 @@ void ModulesWindow::createWidgets() {
         {ModuleTableModel::Source, 10 * em},  {ModuleTableModel::Offset, 6 * em}, {ModuleTableModel::Format, 4 * em},
         {ModuleTableModel::Title, 10 * em},   {ModuleTableModel::Size, 6 * em},   {ModuleTableModel::Duration, 4 * em},
         {ModuleTableModel::Channels, 3 * em}, {ModuleTableModel::Name, 10 * em}};
-    for (const auto& [column, width] : widths)
-        m_table->setColumnWidth(column, width);
+    // Never narrower than the column's caption.
+    const QFontMetrics captions = m_table->horizontalHeader()->fontMetrics();
+    for (const auto& [column, width] : widths) {
+        const QString caption = m_model->headerData(column, Qt::Horizontal).toString();
+        m_table->setColumnWidth(column, std::max(width, captions.horizontalAdvance(caption) + 2 * em));
+    }
 
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(QStringLiteral("modulesProgressBar"));

@@ -10,6 +10,8 @@ namespace zendrow::ui {
 
 ZendrowApplication::ZendrowApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Zendrow"));
+    // Desktops match the window to its entry (and its icon) by this name.
+    setDesktopFileName(QStringLiteral("io.github.zendrow.zendrow"));
 }
 
 bool ZendrowApplication::notify(QObject* receiver, QEvent* event) {

@@ -134,11 +134,11 @@ int main(int argc, char** argv) {
     // the current row's container drawn above the rows.
     const Bytes it = buildIt({.title = "Night Chase"});
     const Bytes xm = buildXm({.title = "Harbour"});
-    const Bytes mod = buildMod({.title = "Jingle"});
+    const Bytes mod = buildMod({.title = "Jingle", .sampleWords = {9000}});
     const Bytes s3m = buildS3m({.title = "Cave Echoes"});
-    const std::size_t xmAt = 40000, modAt = 70000, s3mAt = 110000;
+    const std::size_t xmAt = 26000, modAt = 41000, s3mAt = 76000;
     writeFile(QDir(data).filePath(QStringLiteral("soundtrack.vnr")).toStdString(),
-              containerOf({{3000, it}, {xmAt, xm}, {modAt, mod}, {s3mAt, s3m}}, 150000));
+              containerOf({{3000, it}, {xmAt, xm}, {modAt, mod}, {s3mAt, s3m}}, 90000));
     QString error;
     list->reload(error);
     list->selectAll();
@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
             view->table()->selectRow(row);
     }
     QTest::qWait(300);
-    saved = save(*view, output + QStringLiteral("/modules_view.png")) && saved;
+    // Drawn by the view itself: a grab of the screen may still hold its size before the resize.
+    const QString picture = output + QStringLiteral("/modules_view.png");
+    saved = view->grab().save(picture) && saved;
+    std::printf("%s\n", qUtf8Printable(picture));
     return saved ? 0 : 1;
 }
