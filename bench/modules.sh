@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Modules view: Find over the batch corpus (2,000 containers, 1.1 GiB) against
 # zendrow-cli --scan --list over the same files, side by side in one hyperfine run; the seconds
-# from pressing Find to the first row and the event loop's longest wait during Find; and sorting
+# from pressing Find to the first row, to the whole listing and to the modules' details (durations
+# and channels, which follow the rows), and the event loop's longest wait meanwhile; and sorting
 # 20,000 rows by each column.
 #
 #   bench/modules.sh
@@ -57,7 +58,7 @@ run hyperfine --style basic --warmup "$warmup" --runs "$runs" \
     --command-name "zendrow-cli --scan --list" "$(q "$cli") --scan --list --quiet --dest $(q "$dest") $(q "$corpus")" \
     --command-name "Modules view, Find" "$(q "$bench") find $(q "$corpus")" \
     2>&1 | grep -v XDG_RUNTIME_DIR
-for _ in $(seq "$runs"); do run "$bench" find "$corpus" 2>/dev/null; done >"$out/modules-find.txt"
+for _ in $(seq "$runs"); do run "$bench" details "$corpus" 2>/dev/null; done >"$out/modules-find.txt"
 run "$bench" sort "$rows" 5 2>/dev/null >"$out/modules-sort.txt"
 [ -z "$(ls -A "$dest")" ] || { echo "the listing wrote into $dest" >&2; exit 1; }
 
@@ -67,9 +68,12 @@ out, rows = sys.argv[1], sys.argv[2]
 max_ratio, max_first, max_wait, max_sort = map(float, sys.argv[3:7])
 results = {r["command"]: r for r in json.load(open(out + "/modules.json"))["results"]}
 cli, view = results["zendrow-cli --scan --list"], results["Modules view, Find"]
-finds = [re.match(r"first row ([\d.]+) s .* longest wait (\d+) ms", line) for line in open(out + "/modules-find.txt")]
+finds = [re.match(r"first row ([\d.]+) s .* listed ([\d.]+) s, details ([\d.]+) s.* longest wait (\d+) ms", line)
+         for line in open(out + "/modules-find.txt")]
 first = [float(m.group(1)) for m in finds if m]
-waits = [int(m.group(2)) for m in finds if m]
+listed = [float(m.group(2)) for m in finds if m]
+details = [float(m.group(3)) for m in finds if m]
+waits = [int(m.group(4)) for m in finds if m]
 sorts = [float(line.split()[1]) for line in open(out + "/modules-sort.txt") if line.strip()]
 verdict = lambda ok: "met" if ok else "MISSED"
 ratio = view["mean"] / cli["mean"]
@@ -79,6 +83,8 @@ print("  Modules view, Find         %.3f s ± %.3f s (the window's start include
 print("  ratio %.2f (target <= %.1f: %s)" % (ratio, max_ratio, verdict(ratio <= max_ratio)))
 print("First row after Find: median %.3f s, worst %.3f s (target <= %.1f s: %s)"
       % (statistics.median(first), max(first), max_first, verdict(max(first) <= max_first)))
+print("After Find: rows listed in %.3f s, the modules' details in %.3f s (medians)"
+      % (statistics.median(listed), statistics.median(details)))
 print("Event loop's longest wait during Find: worst %d ms (target <= %d ms: %s)"
       % (max(waits), max_wait, verdict(max(waits) <= max_wait)))
 print("Sorting %s rows by one column, painted: median %.1f ms, worst %.1f ms (target < %d ms: %s)"

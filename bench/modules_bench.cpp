@@ -1,8 +1,10 @@
 // The Modules view, for bench/modules.sh:
 //   modules_bench find FOLDER        opens the window over FOLDER with every file selected and the
 //                                    whole-file search, opens the view, presses Find and ends when
-//                                    the listing is over; prints the seconds until the first row,
-//                                    until the end, the rows, and the longest the event loop waited
+//                                    every row is listed; prints the seconds until the first row,
+//                                    until the listing is over, the rows, and the longest the event
+//                                    loop waited
+//   modules_bench details FOLDER     the same, ending once the modules' details have come too
 //   modules_bench first-row FOLDER   the same, ending at the first row
 //   modules_bench sort ROWS RUNS     a view of ROWS made-up rows sorted by each column RUNS times;
 //                                    prints the milliseconds of each sort until it has painted
@@ -32,7 +34,7 @@ namespace {
 
 using zendrow::ui::ModuleTableModel;
 
-int find(const QString& folder, bool firstRowOnly) {
+int find(const QString& folder, bool firstRowOnly, bool listingOnly) {
     QElapsedTimer clock;
     clock.start();
     zendrow::DiskFileSystem disk;
@@ -58,22 +60,24 @@ int find(const QString& folder, bool firstRowOnly) {
     });
     ticker.start(5);
 
+    qint64 listed = -1;
+    QObject::connect(view, &zendrow::ui::ModulesWindow::rowsListed, [&] { listed = clock.elapsed(); });
     const qint64 pressed = clock.elapsed();
     view->findChild<QPushButton*>(QStringLiteral("findButton"))->click();
     qint64 firstRow = -1;
-    while (view->isRunning() || firstRow < 0) {
+    while (listed < 0 || (!listingOnly && view->isRunning())) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (firstRow < 0 && view->table()->model()->rowCount() > 0) {
             firstRow = clock.elapsed();
             if (firstRowOnly)
-                break;
+                return 0;
         }
-        if (!view->isRunning() && firstRow < 0)
-            break;
     }
-    std::printf("first row %.3f s after Find (%.3f s from the start), done %.3f s, %d rows, longest wait %lld ms\n",
-                (firstRow - pressed) / 1000.0, firstRow / 1000.0, (clock.elapsed() - pressed) / 1000.0,
-                view->table()->model()->rowCount(), static_cast<long long>(longestWait));
+    std::printf("first row %.3f s after Find (%.3f s from the start), listed %.3f s, details %.3f s, %d rows, "
+                "longest wait %lld ms\n",
+                (firstRow - pressed) / 1000.0, firstRow / 1000.0, (listed - pressed) / 1000.0,
+                (clock.elapsed() - pressed) / 1000.0, view->table()->model()->rowCount(),
+                static_cast<long long>(longestWait));
     return 0;
 }
 
@@ -125,8 +129,10 @@ int sort(int rows, int runs) {
 int main(int argc, char** argv) {
     zendrow::ui::ZendrowApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() >= 3 && (arguments.at(1) == QStringLiteral("find") || arguments.at(1) == QStringLiteral("first-row")))
-        return find(arguments.at(2), arguments.at(1) == QStringLiteral("first-row"));
+    if (arguments.size() >= 3 && (arguments.at(1) == QStringLiteral("find") || arguments.at(1) == QStringLiteral("details") ||
+                                  arguments.at(1) == QStringLiteral("first-row")))
+        return find(arguments.at(2), arguments.at(1) == QStringLiteral("first-row"),
+                    arguments.at(1) == QStringLiteral("find"));
     if (arguments.size() >= 4 && arguments.at(1) == QStringLiteral("sort"))
         return sort(arguments.at(2).toInt(), arguments.at(3).toInt());
     std::fprintf(stderr, "usage: modules_bench find|first-row FOLDER | sort ROWS RUNS\n");

@@ -270,10 +270,14 @@ void ModuleTableModel::updateFile(const zendrow::FileResult& result) {
         if (!row.hasModule())
             continue;
         row.module.outputPath = module.outputPath;
-        // A listing only names; a run that writes says what became of the module.
+        if (module.details)
+            row.module.details = module.details;
+        // A listing names, and may look at the module; a run that writes says what became of it.
         if (module.status != zendrow::ModuleResult::Status::Found) {
             row.state = stateOf(module);
             row.reason = QString::fromStdString(module.reason);
+        } else if (row.state != ModuleRow::State::Written && row.state != ModuleRow::State::Failed) {
+            row.state = stateOf(row.module);
         }
         m_texts[found->second] = textsOf(row);
         const int changed = static_cast<int>(found->second);

@@ -46,7 +46,8 @@ public:
     /// could not be read; none for a file without a module. sourceSize is the file's size.
     void addFile(const zendrow::FileResult& result, std::uint64_t sourceSize);
     /// Takes what a later run made of the modules of a file that are rows here: written or failed
-    /// (a run that writes), or the name they would get now (a listing, which leaves the state).
+    /// (a run that writes), or the name they would get now and what a player made of them (a
+    /// listing, which leaves written rows written).
     void updateFile(const zendrow::FileResult& result);
 
     const ModuleRow& row(int index) const { return m_rows.at(static_cast<std::size_t>(index)); }

@@ -216,8 +216,7 @@ zendrow::RunSettings ModulesWindow::settingsFor(Pass pass) const {
     }
     settings.listOnly = pass != Pass::Extract;
     settings.chosen = pass == Pass::Find ? nullptr : m_chosen;
-    // A listing looks at each module for the rows' durations and channels; the rows keep them.
-    settings.examiner = pass == Pass::Find ? m_examiner : nullptr;
+    settings.examiner = pass == Pass::Details ? m_examiner : nullptr;
     return settings;
 }
 
@@ -244,6 +243,7 @@ void ModulesWindow::findModules() {
         stopPlaying();
         m_model->clear();
         m_strip->clear();
+        m_findSummary.clear();
         m_folder = files.folder;
         m_chosen.reset();
         m_foundWith = settingsFor(Pass::Find);
@@ -292,13 +292,21 @@ void ModulesWindow::extractModules() {
 }
 
 void ModulesWindow::listNamesAgain() {
+    relist(Pass::Rename, false);
+}
+
+void ModulesWindow::lookAtTheModules() {
+    relist(Pass::Details, true);
+}
+
+void ModulesWindow::relist(Pass pass, bool written) {
     if (isRunning() || m_model->rowCount() == 0)
         return;
     showingErrors(m_dialogs, [&] {
         auto chosen = std::make_shared<zendrow::ModuleChoice>();
         auto names = std::make_shared<std::vector<std::string>>();
         for (const ModuleRow& row : m_model->rows()) {
-            if (!row.hasModule() || row.state == ModuleRow::State::Written)
+            if (!row.hasModule() || (!written && row.state == ModuleRow::State::Written))
                 continue;
             chosen->add(row.itemName, row.module.inside, row.module.offset);
             if (names->empty() || names->back() != row.itemName)
@@ -309,7 +317,7 @@ void ModulesWindow::listNamesAgain() {
         m_chosen = std::move(chosen);
         ModulesHost::Files files{m_folder, std::move(names), {}};
         files.selected.assign(files.names->size(), true);
-        startPass(Pass::Rename, files, settingsFor(Pass::Rename));
+        startPass(pass, files, settingsFor(pass));
     });
 }
 
@@ -392,14 +400,24 @@ void ModulesWindow::finishRun(const zendrow::RunReport& report, const QString& e
         m_dialogs.showError(errorDisplayText(QString::fromStdString(report.error)));
         return;
     }
-    if (pass == Pass::Rename)
+    const bool stopped = report.status == zendrow::RunReport::Status::Stopped;
+    if (pass == Pass::Rename || pass == Pass::Details) {
+        if (!m_findSummary.isEmpty())
+            m_statusLabel->setText(m_findSummary);
         return;
+    }
     QString text = fromEngineText(report.summary());
     text.replace(u'\n', u' ');
-    if (report.status == zendrow::RunReport::Status::Stopped)
+    if (stopped)
         text = QStringLiteral("Stopped. ") + text;
     m_statusLabel->setText(text);
     showSelectedContainer();
+    if (pass == Pass::Find) {
+        m_findSummary = text;
+        emit rowsListed();
+        if (!stopped)
+            lookAtTheModules();
+    }
 }
 
 void ModulesWindow::showBusy(bool busy) {
@@ -418,7 +436,9 @@ void ModulesWindow::showRowCount() {
     const int all = m_model->rowCount();
     QString text = shown == all ? QStringLiteral("%1 row(s)").arg(all) : QStringLiteral("%1 of %2 row(s)").arg(shown).arg(all);
     if (isRunning())
-        text += m_pass == Pass::Extract ? QStringLiteral(", writing...") : QStringLiteral(", finding...");
+        text += m_pass == Pass::Extract   ? QStringLiteral(", writing...")
+                : m_pass == Pass::Details ? QStringLiteral(", looking at the modules...")
+                                          : QStringLiteral(", finding...");
     m_statusLabel->setText(text);
 }
 

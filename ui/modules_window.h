@@ -77,6 +77,8 @@ public slots:
 signals:
     /// A run that writes is about to start here.
     void writingStarted();
+    /// Find has listed every row; the modules' details follow.
+    void rowsListed();
 
 private slots:
     void findModules();
@@ -85,6 +87,7 @@ private slots:
     void applyFilter(const QString& text);
     void showSelectedContainer();
     void listNamesAgain();
+    void lookAtTheModules();
     /// Plays the current row, or stops it when it is the one playing.
     void playCurrentRow();
     void showPlaying(bool playing);
@@ -97,12 +100,16 @@ protected:
 
 private:
     /// What the run going (or last run) does with each file's result.
-    enum class Pass { Find, Extract, Rename };
+    /// Find lists the rows; Details then looks at their modules (a player's load is the dearest
+    /// step of a listing, so the rows come first); Rename lists their names afresh; Extract writes.
+    enum class Pass { Find, Details, Rename, Extract };
 
     void createWidgets();
     void createLayout();
     void connectSignals();
     bool startPass(Pass pass, const ModulesHost::Files& files, zendrow::RunSettings settings);
+    /// Lists the rows' modules again, those written too when written is true.
+    void relist(Pass pass, bool written);
     zendrow::RunSettings settingsFor(Pass pass) const;
     /// The rows the user chose, as indexes into the model; all rows when none is chosen.
     std::vector<int> chosenRows() const;
@@ -137,6 +144,7 @@ private:
     std::shared_ptr<const zendrow::ModuleChoice> m_chosen; ///< the modules of the pass going
     std::shared_ptr<zendrow::ModuleExaminer> m_examiner;
     zendrow::RunSettings m_foundWith; ///< the settings Find ran with: its search is the rows' own
+    QString m_findSummary;            ///< what Find found, shown again once the later passes are done
 
     /// A module's bytes, read off the GUI thread for the preview; failure says why when there are none.
     struct Fetched {
