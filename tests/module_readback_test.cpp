@@ -15,6 +15,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/mt2_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
@@ -140,6 +141,28 @@ std::vector<ReadBackCase> readBackCases() {
         {"MOD, 12 channels", test::buildMod({.title = "Twelve", .channels = 12}), "mod", "Twelve"},
         {"MOD, 31 samples", test::buildMod({.title = "Many", .sampleWords = std::vector<std::uint16_t>(31, 8)}), "mod",
          "Many"},
+        {"MT2, every kind of sample, instruments, a message",
+         test::buildMt2({.title = "Full MT2",
+                         .channels = 6,
+                         .patterns = 2,
+                         .instruments = 2,
+                         .samples = {{.length = 1000},
+                                     {.length = 600, .sixteenBit = true},
+                                     {.length = 0},
+                                     {.length = 401, .stereo = true},
+                                     {.length = 803, .sixteenBit = true, .stereo = true},
+                                     {.length = 5000, .external = true}},
+                         .message = "Made for the tests."}),
+         "mt2", "Full MT2"},
+        {"MT2, packed patterns, drums, automation",
+         test::buildMt2({.title = "Packed MT2",
+                         .patterns = 2,
+                         .packedPatterns = true,
+                         .samples = {{.length = 64}},
+                         .drums = true,
+                         .automation = true}),
+         "mt2", "Packed MT2"},
+        {"MT2 with nothing", test::buildMt2({.title = "Bare MT2", .channels = 1, .patterns = 0}), "mt2", "Bare MT2"},
     };
 }
 

@@ -126,6 +126,25 @@ Bytes craftedModTags(std::size_t size) {
     return repeated("M.K.", size);
 }
 
+Bytes craftedMt2Patterns(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 126 + 256 + 2 + 4; // header, orders, drum size, extra data size
+    const std::size_t slots = 511 * 36;
+    if (size < slots + unit)
+        return bytes;
+    const std::size_t run = std::min(size / 2, size - slots);
+    const std::size_t patterns = std::min<std::size_t>(65535, (size - run - slots) / 6);
+    put32(bytes, run + 6 * patterns + slots - 4, 0x7FFFFFFF);
+    for (std::size_t start = 0; start + unit <= run; start += unit) {
+        putText(bytes, start, "MT20");
+        put16(bytes, start + 8, 0x0203);
+        put16(bytes, start + 110, static_cast<std::uint16_t>(patterns));
+        put16(bytes, start + 112, 4);
+        put32(bytes, start + unit - 4, static_cast<std::uint32_t>(run - (start + unit)));
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -133,6 +152,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"s3m_patterns", craftedS3mPatterns},
         {"xm_instruments", craftedXmInstruments},
         {"mod_tags", craftedModTags},
+        {"mt2_patterns", craftedMt2Patterns},
     };
 }
 

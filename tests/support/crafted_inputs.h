@@ -34,6 +34,11 @@ Bytes craftedXmInstruments(std::size_t size);
 /// "M.K." over and over: a MOD candidate every 4 bytes.
 Bytes craftedModTags(std::size_t size);
 
+/// MT2 candidates every 388 bytes in the first half, each one's extra data reaching to the same
+/// run of up to 65535 empty pattern headers and 511 empty slots in the second half; the last slot
+/// claims more than the file holds, so every candidate reads the whole run and is turned down.
+Bytes craftedMt2Patterns(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
