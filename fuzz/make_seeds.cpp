@@ -7,6 +7,7 @@
 #include "tests/support/allegro_builder.h"
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/j2b_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
 #include "tests/support/zip_builder.h"
@@ -142,6 +143,8 @@ int main(int argc, char** argv) {
         {"s3m_cut_in_rows", buildS3m({.title = "Cut", .patternsLast = true}).substr(0, 0x60 + 4 + 2 + 40)},
         {"mt2", mt2},
         {"mt2_cut", mt2.substr(0, mt2.size() - 3)},
+        {"j2b", buildJ2b({.title = "Seed J2B"})},
+        {"j2b_am_cut", buildJ2b({.title = "Seed AM", .am = true}).substr(0, 40)},
     };
     for (const Seed& seed : scans) {
         write("fuzz_scan", seed.name, seed.bytes);

@@ -10,9 +10,11 @@
 
 #include "archive/archive_layer.h"
 #include "engine/conversion_run.h"
+#include "engine/formats/module_formats.h"
 #include "tests/support/allegro_builder.h"
 #include "tests/support/fake_run_host.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/j2b_builder.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
@@ -75,7 +77,8 @@ TEST_P(ModuleScannerReadBackTest, EveryFoundModuleLoadsInLibopenmpt) {
             openmpt::module player(bytes, log);
             EXPECT_EQ(player.get_metadata("type"), c.type) << log.str();
             EXPECT_EQ(player.get_metadata("title"), c.title) << log.str();
-            EXPECT_EQ(module.title, c.title);
+            // A format whose title is packed (J2B) gives none: its modules are named after their container.
+            EXPECT_EQ(module.title, moduleFormat(module.kind).titleWidth > 0 ? c.title : "");
         } catch (const openmpt::exception& e) {
             ADD_FAILURE() << "libopenmpt refused the module: " << e.what() << "\n" << log.str();
         }
@@ -163,6 +166,9 @@ std::vector<ReadBackCase> readBackCases() {
                          .automation = true}),
          "mt2", "Packed MT2"},
         {"MT2 with nothing", test::buildMt2({.title = "Bare MT2", .channels = 1, .patterns = 0}), "mt2", "Bare MT2"},
+        {"J2B, RIFF AMFF", test::buildJ2b({.title = "Old J2B", .patterns = 3}), "j2b", "Old J2B"},
+        {"J2B, RIFF AM", test::buildJ2b({.title = "New J2B", .am = true, .channels = 16, .patterns = 2}), "j2b",
+         "New J2B"},
     };
 }
 

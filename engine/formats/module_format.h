@@ -38,7 +38,7 @@ struct ModuleFormat {
     std::string_view kindName;  ///< the JSON "kind": "it"
     std::string_view extension; ///< of its outputs, with the dot: ".it"
     TitleCodePage codePage = TitleCodePage::Cp437;
-    std::size_t titleWidth = 0;                   ///< bytes of the title field
+    std::size_t titleWidth = 0;                   ///< bytes of the title field; 0: none the check can read
     std::span<const Signature> signatures;        ///< any one marks a candidate
     std::string_view signatureNote;               ///< what the check looks at besides the signature, for the README
     std::span<const std::string_view> fuzzTokens; ///< other bytes its check looks for, for the fuzz dictionary

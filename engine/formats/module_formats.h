@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/formats/it_format.h"
+#include "engine/formats/j2b_format.h"
 #include "engine/formats/mod_format.h"
 #include "engine/formats/mt2_format.h"
 #include "engine/formats/s3m_format.h"
@@ -21,13 +22,14 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kXmFormat,
     kModFormat,
     kMt2Format,
+    kJ2bFormat,
 };
 
 namespace formats_detail {
 
 constexpr bool rowIsWhole(const ModuleFormat& format) {
     if (format.name.empty() || format.longName.empty() || format.kindName.empty() || format.extension.size() < 2 ||
-        format.extension[0] != '.' || format.titleWidth == 0 || format.signatures.empty())
+        format.extension[0] != '.' || format.signatures.empty())
         return false;
     for (const Signature& signature : format.signatures)
         if (signature.bytes.size() < 2 || signature.bytes.size() > 32)

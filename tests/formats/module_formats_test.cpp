@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/output_naming.h"
+#include "tests/support/j2b_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
 
@@ -22,6 +23,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildMod({.title = "Row", .channels = 6});
     case ModuleKind::MT2:
         return test::buildMt2({.title = "Row"});
+    case ModuleKind::J2B:
+        return test::buildJ2b({.title = "Row"});
     }
     return {};
 }
@@ -46,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD and MT2");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MT2 and J2B");
 }
 
 } // namespace

@@ -130,17 +130,36 @@ Bytes craftedMt2Patterns(std::size_t size) {
     Bytes bytes(size, '\0');
     const std::size_t unit = 126 + 256 + 2 + 4; // header, orders, drum size, extra data size
     const std::size_t slots = 511 * 36;
-    if (size < slots + unit)
-        return bytes;
-    const std::size_t run = std::min(size / 2, size - slots);
-    const std::size_t patterns = std::min<std::size_t>(65535, (size - run - slots) / 6);
-    put32(bytes, run + 6 * patterns + slots - 4, 0x7FFFFFFF);
-    for (std::size_t start = 0; start + unit <= run; start += unit) {
-        putText(bytes, start, "MT20");
-        put16(bytes, start + 8, 0x0203);
-        put16(bytes, start + 110, static_cast<std::uint16_t>(patterns));
-        put16(bytes, start + 112, 4);
-        put32(bytes, start + unit - 4, static_cast<std::uint32_t>(run - (start + unit)));
+    const std::size_t patterns = size / 2 > slots ? std::min<std::size_t>(65535, (size / 2 - slots) / 6) : 0;
+    const std::size_t run = 6 * patterns + slots;
+    // Groups of candidates, each group followed by the run its candidates walk.
+    for (std::size_t group = 0; group + unit + run <= size;) {
+        const std::size_t candidates = std::min<std::size_t>(256, (size - run - group) / unit);
+        const std::size_t runAt = group + candidates * unit;
+        put32(bytes, runAt + run - 4, 0x7FFFFFFF);
+        for (std::size_t start = group; start < runAt; start += unit) {
+            putText(bytes, start, "MT20");
+            put16(bytes, start + 8, 0x0203);
+            put16(bytes, start + 110, static_cast<std::uint16_t>(patterns));
+            put16(bytes, start + 112, 4);
+            put32(bytes, start + unit - 4, static_cast<std::uint32_t>(runAt - (start + unit)));
+        }
+        group = runAt + run;
+    }
+    return bytes;
+}
+
+Bytes craftedJ2bBodies(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 24 + 2;
+    for (std::size_t start = 0; start + unit <= size; start += unit) {
+        putText(bytes, start, "MUSE\xde\xad\xba\xbe");
+        const auto packed = static_cast<std::uint32_t>(size - start - 24);
+        put32(bytes, start + 8, packed + 24);
+        put32(bytes, start + 12, 0x12345678);
+        put32(bytes, start + 16, packed);
+        put32(bytes, start + 20, 1000);
+        putText(bytes, start + 24, "\x78\x9c");
     }
     return bytes;
 }
@@ -153,6 +172,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"xm_instruments", craftedXmInstruments},
         {"mod_tags", craftedModTags},
         {"mt2_patterns", craftedMt2Patterns},
+        {"j2b_bodies", craftedJ2bBodies},
     };
 }
 

@@ -34,10 +34,14 @@ Bytes craftedXmInstruments(std::size_t size);
 /// "M.K." over and over: a MOD candidate every 4 bytes.
 Bytes craftedModTags(std::size_t size);
 
-/// MT2 candidates every 388 bytes in the first half, each one's extra data reaching to the same
-/// run of up to 65535 empty pattern headers and 511 empty slots in the second half; the last slot
-/// claims more than the file holds, so every candidate reads the whole run and is turned down.
+/// Groups of up to 256 MT2 candidates, 388 bytes apart, each candidate's extra data reaching to the
+/// run after its group: up to 65535 empty pattern headers and 511 empty slots, the last of which
+/// claims more than the file holds, so that every candidate reads the whole run and is turned down.
 Bytes craftedMt2Patterns(std::size_t size);
+
+/// J2B candidates every 26 bytes, each one's packed body (behind a zlib header) reaching to the
+/// end of the file with a CRC-32 that does not match: every candidate reads the rest of the file.
+Bytes craftedJ2bBodies(std::size_t size);
 
 struct CraftedInput {
     const char* name;
