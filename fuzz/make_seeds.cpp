@@ -10,6 +10,7 @@
 #include "tests/support/j2b_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
+#include "tests/support/okt_builder.h"
 #include "tests/support/zip_builder.h"
 
 using namespace zendrow::test;
@@ -145,6 +146,8 @@ int main(int argc, char** argv) {
         {"mt2_cut", mt2.substr(0, mt2.size() - 3)},
         {"j2b", buildJ2b({.title = "Seed J2B"})},
         {"j2b_am_cut", buildJ2b({.title = "Seed AM", .am = true}).substr(0, 40)},
+        {"okt", buildOkt({.pairedTracks = 1, .samples = {{.length = 16, .fill = "SBOD"}}, .sampleSlots = 2})},
+        {"okt_cut", buildOkt({.samples = {{.length = 16}, {.length = 8}}}).substr(0, 1300)},
     };
     for (const Seed& seed : scans) {
         write("fuzz_scan", seed.name, seed.bytes);

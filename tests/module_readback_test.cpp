@@ -18,6 +18,7 @@
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
+#include "tests/support/okt_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
@@ -169,6 +170,13 @@ std::vector<ReadBackCase> readBackCases() {
         {"J2B, RIFF AMFF", test::buildJ2b({.title = "Old J2B", .patterns = 3}), "j2b", "Old J2B"},
         {"J2B, RIFF AM", test::buildJ2b({.title = "New J2B", .am = true, .channels = 16, .patterns = 2}), "j2b",
          "New J2B"},
+        {"OKT, paired tracks, sample data between the patterns",
+         test::buildOkt({.pairedTracks = 2,
+                         .patterns = 3,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 502}},
+                         .dataInterleaved = true}),
+         "okt", ""},
+        {"OKT with nothing", test::buildOkt({.patterns = 0, .sampleSlots = 1}), "okt", ""},
     };
 }
 

@@ -57,6 +57,10 @@ inline std::uint32_t le32(const std::uint8_t* p) {
 inline std::uint16_t be16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }
+inline std::uint32_t be32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
 
 /// The raw title: the field up to its first NUL, trailing spaces dropped.
 std::string titleOf(const std::uint8_t* field, std::size_t width);

@@ -7,6 +7,7 @@
 #include "engine/formats/j2b_format.h"
 #include "engine/formats/mod_format.h"
 #include "engine/formats/mt2_format.h"
+#include "engine/formats/okt_format.h"
 #include "engine/formats/s3m_format.h"
 #include "engine/formats/xm_format.h"
 
@@ -23,6 +24,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kModFormat,
     kMt2Format,
     kJ2bFormat,
+    kOktFormat,
 };
 
 namespace formats_detail {

@@ -6,6 +6,7 @@
 #include "tests/support/j2b_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
+#include "tests/support/okt_builder.h"
 
 namespace zendrow {
 namespace {
@@ -25,6 +26,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildMt2({.title = "Row"});
     case ModuleKind::J2B:
         return test::buildJ2b({.title = "Row"});
+    case ModuleKind::OKT:
+        return test::buildOkt({});
     }
     return {};
 }
@@ -49,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MT2 and J2B");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MT2, J2B and OKT");
 }
 
 } // namespace

@@ -164,6 +164,36 @@ Bytes craftedJ2bBodies(std::size_t size) {
     return bytes;
 }
 
+Bytes craftedOktChunks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    auto chunk = [&](std::size_t at, std::string_view id, std::uint32_t length) {
+        putText(bytes, at, id);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 4 + static_cast<std::size_t>(i)] = static_cast<char>(length >> (24 - 8 * i));
+        return at + 8 + length;
+    };
+    const std::size_t unit = 8 + 16 + 40 + 3 * 10 + 8 + 8; // signature, song chunks, a pattern's header
+    const std::size_t run = std::min<std::size_t>(size / 2, 256 * 1024) / 8 * 8;
+    for (std::size_t group = 0; group + unit + run <= size;) {
+        const std::size_t runAt = group + std::min<std::size_t>(256, (size - run - group) / unit) * unit;
+        for (std::size_t at = runAt; at + 8 < runAt + run; at += 8)
+            chunk(at, "PBOD", 0);
+        chunk(runAt + run - 8, "CMOD", 0);
+        for (std::size_t start = group; start < runAt; start += unit) {
+            putText(bytes, start, "OKTASONG");
+            std::size_t at = chunk(start + 8, "CMOD", 8);
+            at = chunk(at, "SAMP", 32);
+            at = chunk(at, "SPEE", 2);
+            at = chunk(at, "SLEN", 2);
+            at = chunk(at, "PLEN", 2);
+            at = chunk(at, "PATT", 0);
+            chunk(at, "PBOD", static_cast<std::uint32_t>(runAt - (at + 8)));
+        }
+        group = runAt + run;
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -173,6 +203,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"mod_tags", craftedModTags},
         {"mt2_patterns", craftedMt2Patterns},
         {"j2b_bodies", craftedJ2bBodies},
+        {"okt_chunks", craftedOktChunks},
     };
 }
 

@@ -43,6 +43,11 @@ Bytes craftedMt2Patterns(std::size_t size);
 /// end of the file with a CRC-32 that does not match: every candidate reads the rest of the file.
 Bytes craftedJ2bBodies(std::size_t size);
 
+/// Groups of up to 256 OKT candidates, each one's song chunks followed by a pattern chunk that
+/// reaches to the run after its group: empty pattern chunks, then a second "CMOD", so that every
+/// candidate walks the whole run and is turned down.
+Bytes craftedOktChunks(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
