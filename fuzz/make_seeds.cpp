@@ -8,6 +8,7 @@
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/j2b_builder.h"
+#include "tests/support/med_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
 #include "tests/support/okt_builder.h"
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
         {"j2b_am_cut", buildJ2b({.title = "Seed AM", .am = true}).substr(0, 40)},
         {"okt", buildOkt({.pairedTracks = 1, .samples = {{.length = 16, .fill = "SBOD"}}, .sampleSlots = 2})},
         {"okt_cut", buildOkt({.samples = {{.length = 16}, {.length = 8}}}).substr(0, 1300)},
+        {"med", buildMed({.title = "Seed MED", .version = 1, .samples = {{.length = 16, .fill = "MMD0"}}})},
+        {"med_mmd2_cut", buildMed({.title = "Seed MMD2", .version = 2, .samples = {{.length = 32}}}).substr(0, 1200)},
     };
     for (const Seed& seed : scans) {
         write("fuzz_scan", seed.name, seed.bytes);

@@ -15,6 +15,7 @@
 #include "tests/support/fake_run_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/j2b_builder.h"
+#include "tests/support/med_builder.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
@@ -177,6 +178,19 @@ std::vector<ReadBackCase> readBackCases() {
                          .dataInterleaved = true}),
          "okt", ""},
         {"OKT with nothing", test::buildOkt({.patterns = 0, .sampleSlots = 1}), "okt", ""},
+        {"MED, MMD0", test::buildMed({.title = "MMD0 song", .blocks = 2, .samples = {{.length = 100}, {.length = 0}}}),
+         "med", "MMD0 song"},
+        {"MED, MMD1, instruments first",
+         test::buildMed({.title = "MMD1 song",
+                         .version = 1,
+                         .tracks = 8,
+                         .samples = {{.length = 64}, {.length = 300, .sixteenBit = true}},
+                         .samplesFirst = true}),
+         "med", "MMD1 song"},
+        {"MED, MMD2", test::buildMed({.title = "MMD2 song", .version = 2, .blocks = 2, .samples = {{.length = 64}}}),
+         "med", "MMD2 song"},
+        {"MED, MMD3", test::buildMed({.title = "MMD3 song", .version = 3, .tracks = 16, .samples = {{.length = 64}}}),
+         "med", "MMD3 song"},
     };
 }
 

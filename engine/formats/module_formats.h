@@ -5,6 +5,7 @@
 
 #include "engine/formats/it_format.h"
 #include "engine/formats/j2b_format.h"
+#include "engine/formats/med_format.h"
 #include "engine/formats/mod_format.h"
 #include "engine/formats/mt2_format.h"
 #include "engine/formats/okt_format.h"
@@ -25,6 +26,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kMt2Format,
     kJ2bFormat,
     kOktFormat,
+    kMedFormat,
 };
 
 namespace formats_detail {

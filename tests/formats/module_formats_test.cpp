@@ -4,6 +4,7 @@
 
 #include "engine/output_naming.h"
 #include "tests/support/j2b_builder.h"
+#include "tests/support/med_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
 #include "tests/support/okt_builder.h"
@@ -28,6 +29,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildJ2b({.title = "Row"});
     case ModuleKind::OKT:
         return test::buildOkt({});
+    case ModuleKind::MED:
+        return test::buildMed({.title = "Row"});
     }
     return {};
 }
@@ -52,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MT2, J2B and OKT");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MT2, J2B, OKT and MED");
 }
 
 } // namespace

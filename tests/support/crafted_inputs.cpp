@@ -194,6 +194,39 @@ Bytes craftedOktChunks(std::size_t size) {
     return bytes;
 }
 
+Bytes craftedMedBlocks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    auto putBe32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    const std::size_t unit = 52 + 63 * 8 + 284; // header and song
+    const std::size_t blocks = std::min<std::size_t>(0x7FFF, size / 16);
+    for (std::size_t group = 0;;) {
+        const std::size_t room = size - std::min(size, group + 4 * blocks + 16);
+        const std::size_t candidates = std::min<std::size_t>(256, room / (2 * unit));
+        if (candidates == 0)
+            break;
+        const std::size_t table = group + candidates * unit;
+        const std::size_t run = table + 4 * blocks; // block headers of 1 track and 2 rows at every even offset
+        const std::size_t end = run + candidates * unit + 16;
+        for (std::size_t at = run; at + 1 < end; at += 2)
+            bytes[at + 1] = 1;
+        for (std::size_t i = 0; i + 1 < blocks; ++i)
+            putBe32(table + 4 * i, static_cast<std::uint32_t>(run - group));
+        for (std::size_t start = group; start < table; start += unit) {
+            putText(bytes, start, "MMD1");
+            putBe32(start + 4, static_cast<std::uint32_t>(end - start));
+            putBe32(start + 8, 52);
+            putBe32(start + 16, static_cast<std::uint32_t>(table - start));
+            bytes[start + 52 + 504] = static_cast<char>(blocks >> 8);
+            bytes[start + 52 + 505] = static_cast<char>(blocks & 0xFF);
+        }
+        group = end;
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -204,6 +237,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"mt2_patterns", craftedMt2Patterns},
         {"j2b_bodies", craftedJ2bBodies},
         {"okt_chunks", craftedOktChunks},
+        {"med_blocks", craftedMedBlocks},
     };
 }
 

@@ -48,6 +48,11 @@ Bytes craftedJ2bBodies(std::size_t size);
 /// candidate walks the whole run and is turned down.
 Bytes craftedOktChunks(std::size_t size);
 
+/// Groups of up to 256 MMD1 candidates, each one's block array the same table after its group:
+/// up to 32767 entries that all land in the run of valid block headers after the table, the last
+/// entry 0, so that every candidate reads every block header and is turned down.
+Bytes craftedMedBlocks(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
