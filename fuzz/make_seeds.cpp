@@ -6,6 +6,7 @@
 
 #include "tests/support/allegro_builder.h"
 #include "tests/support/crafted_inputs.h"
+#include "tests/support/dbm_builder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/j2b_builder.h"
 #include "tests/support/med_builder.h"
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
         {"okt_cut", buildOkt({.samples = {{.length = 16}, {.length = 8}}}).substr(0, 1300)},
         {"med", buildMed({.title = "Seed MED", .version = 1, .samples = {{.length = 16, .fill = "MMD0"}}})},
         {"med_mmd2_cut", buildMed({.title = "Seed MMD2", .version = 2, .samples = {{.length = 32}}}).substr(0, 1200)},
+        {"dbm", buildDbm({.title = "Seed DBM", .samples = {{.length = 8, .fill = "DBM0"}, {.length = 4, .bytesPerFrame = 2}}})},
+        {"dbm_cut", buildDbm({.title = "Seed DBM", .samples = {{.length = 64}}}).substr(0, 300)},
     };
     for (const Seed& seed : scans) {
         write("fuzz_scan", seed.name, seed.bytes);

@@ -13,6 +13,7 @@
 #include "engine/formats/module_formats.h"
 #include "tests/support/allegro_builder.h"
 #include "tests/support/fake_run_host.h"
+#include "tests/support/dbm_builder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/j2b_builder.h"
 #include "tests/support/med_builder.h"
@@ -191,6 +192,15 @@ std::vector<ReadBackCase> readBackCases() {
          "med", "MMD2 song"},
         {"MED, MMD3", test::buildMed({.title = "MMD3 song", .version = 3, .tracks = 16, .samples = {{.length = 64}}}),
          "med", "MMD3 song"},
+        {"DBM, 8, 16 and 32-bit samples",
+         test::buildDbm({.title = "Full DBM",
+                         .channels = 8,
+                         .patterns = 3,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 300, .bytesPerFrame = 2},
+                                     {.length = 100, .bytesPerFrame = 4}}}),
+         "dbm", "Full DBM"},
+        {"DBM, samples first", test::buildDbm({.title = "Samples first", .samples = {{.length = 64}}, .samplesFirst = true}),
+         "dbm", "Samples first"},
     };
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/formats/dbm_format.h"
 #include "engine/formats/it_format.h"
 #include "engine/formats/j2b_format.h"
 #include "engine/formats/med_format.h"
@@ -27,6 +28,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kJ2bFormat,
     kOktFormat,
     kMedFormat,
+    kDbmFormat,
 };
 
 namespace formats_detail {

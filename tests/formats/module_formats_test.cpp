@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/output_naming.h"
+#include "tests/support/dbm_builder.h"
 #include "tests/support/j2b_builder.h"
 #include "tests/support/med_builder.h"
 #include "tests/support/module_builder.h"
@@ -31,6 +32,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildOkt({});
     case ModuleKind::MED:
         return test::buildMed({.title = "Row"});
+    case ModuleKind::DBM:
+        return test::buildDbm({.title = "Row"});
     }
     return {};
 }
@@ -55,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MT2, J2B, OKT and MED");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MT2, J2B, OKT, MED and DBM");
 }
 
 } // namespace

@@ -227,6 +227,37 @@ Bytes craftedMedBlocks(std::size_t size) {
     return bytes;
 }
 
+Bytes craftedDbmPatterns(std::size_t size) {
+    Bytes bytes(size, '\0');
+    auto putBe32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    const std::size_t unit = 8 + 18 + 8 + 6; // header, INFO, PATT's header, the first pattern's header
+    const std::size_t patterns = std::min<std::size_t>(65535, size / 2 / 6);
+    const std::size_t run = 6 * (patterns - 1);
+    for (std::size_t group = 0;;) {
+        const std::size_t candidates = std::min<std::size_t>(256, (size - std::min(size, group + run)) / unit);
+        if (candidates == 0)
+            break;
+        const std::size_t runAt = group + candidates * unit;
+        for (std::size_t start = group; start < runAt; start += unit) {
+            putText(bytes, start, "DBM0");
+            putText(bytes, start + 8, "INFO");
+            putBe32(start + 12, 10);
+            bytes[start + 16 + 6] = static_cast<char>(patterns >> 8);
+            bytes[start + 16 + 7] = static_cast<char>(patterns & 0xFF);
+            bytes[start + 16 + 9] = 4;
+            // The chunk holds all but the last pattern header; the first pattern's rows reach to the run.
+            putText(bytes, start + 26, "PATT");
+            putBe32(start + 30, static_cast<std::uint32_t>(runAt + run - 6 - (start + 34)));
+            putBe32(start + 36, static_cast<std::uint32_t>(runAt - (start + 40)));
+        }
+        group = runAt + run;
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -238,6 +269,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"j2b_bodies", craftedJ2bBodies},
         {"okt_chunks", craftedOktChunks},
         {"med_blocks", craftedMedBlocks},
+        {"dbm_patterns", craftedDbmPatterns},
     };
 }
 

@@ -53,6 +53,11 @@ Bytes craftedOktChunks(std::size_t size);
 /// entry 0, so that every candidate reads every block header and is turned down.
 Bytes craftedMedBlocks(std::size_t size);
 
+/// Groups of up to 256 DBM candidates, each one's first pattern reaching over the group to the same
+/// run of up to 65534 empty pattern headers, the last of which overruns the "PATT" chunk, so that
+/// every candidate reads every header and is turned down.
+Bytes craftedDbmPatterns(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
