@@ -1,5 +1,6 @@
 #include "engine/formats/dbm_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zendrow {

@@ -1,5 +1,6 @@
 #include "engine/formats/j2b_format.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zendrow {

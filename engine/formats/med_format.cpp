@@ -1,5 +1,6 @@
 #include "engine/formats/med_format.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zendrow {

@@ -1,5 +1,6 @@
 #include "engine/formats/mt2_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zendrow {
