@@ -6,8 +6,13 @@
 
 #include "tests/support/allegro_builder.h"
 #include "tests/support/crafted_inputs.h"
+#include "tests/support/dbm_builder.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/j2b_builder.h"
+#include "tests/support/med_builder.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/mt2_builder.h"
+#include "tests/support/okt_builder.h"
 #include "tests/support/zip_builder.h"
 
 using namespace zendrow::test;
@@ -113,6 +118,12 @@ int main(int argc, char** argv) {
                               .instruments = {{}, {{{.length = 30, .fill = "M.K."}, {.length = 21, .adpcm = true}}}}});
     const Bytes mod = buildMod({.title = "Seed MOD", .orders = {0, 1}, .sampleWords = {8, 0, 5}});
     const Bytes mod12 = buildMod({.title = "Seed 12CH", .channels = 12, .sampleWords = {4}});
+    const Bytes mt2 = buildMt2({.title = "Seed MT2",
+                                .packedPatterns = true,
+                                .instruments = 1,
+                                .samples = {{.length = 20, .fill = "MT20"}, {.length = 8, .external = true}},
+                                .drums = true,
+                                .automation = true});
     const Bytes properties = openMptProperties({{"VE..", "ab"}}, 1, {{"DT..", "xy"}});
     const Seed scans[] = {
         {"it", it},
@@ -133,6 +144,16 @@ int main(int argc, char** argv) {
         {"xm_cut", xm.substr(0, xm.size() - 3)},
         {"mod_cut", junk(7) + mod.substr(0, mod.size() - 9)},
         {"s3m_cut_in_rows", buildS3m({.title = "Cut", .patternsLast = true}).substr(0, 0x60 + 4 + 2 + 40)},
+        {"mt2", mt2},
+        {"mt2_cut", mt2.substr(0, mt2.size() - 3)},
+        {"j2b", buildJ2b({.title = "Seed J2B"})},
+        {"j2b_am_cut", buildJ2b({.title = "Seed AM", .am = true}).substr(0, 40)},
+        {"okt", buildOkt({.pairedTracks = 1, .samples = {{.length = 16, .fill = "SBOD"}}, .sampleSlots = 2})},
+        {"okt_cut", buildOkt({.samples = {{.length = 16}, {.length = 8}}}).substr(0, 1300)},
+        {"med", buildMed({.title = "Seed MED", .version = 1, .samples = {{.length = 16, .fill = "MMD0"}}})},
+        {"med_mmd2_cut", buildMed({.title = "Seed MMD2", .version = 2, .samples = {{.length = 32}}}).substr(0, 1200)},
+        {"dbm", buildDbm({.title = "Seed DBM", .samples = {{.length = 8, .fill = "DBM0"}, {.length = 4, .bytesPerFrame = 2}}})},
+        {"dbm_cut", buildDbm({.title = "Seed DBM", .samples = {{.length = 64}}}).substr(0, 300)},
     };
     for (const Seed& seed : scans) {
         write("fuzz_scan", seed.name, seed.bytes);

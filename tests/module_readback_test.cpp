@@ -10,11 +10,17 @@
 
 #include "archive/archive_layer.h"
 #include "engine/conversion_run.h"
+#include "engine/formats/module_formats.h"
 #include "tests/support/allegro_builder.h"
 #include "tests/support/fake_run_host.h"
+#include "tests/support/dbm_builder.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/j2b_builder.h"
+#include "tests/support/med_builder.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/mt2_builder.h"
+#include "tests/support/okt_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
@@ -74,7 +80,8 @@ TEST_P(ModuleScannerReadBackTest, EveryFoundModuleLoadsInLibopenmpt) {
             openmpt::module player(bytes, log);
             EXPECT_EQ(player.get_metadata("type"), c.type) << log.str();
             EXPECT_EQ(player.get_metadata("title"), c.title) << log.str();
-            EXPECT_EQ(module.title, c.title);
+            // A format whose title is packed (J2B) gives none: its modules are named after their container.
+            EXPECT_EQ(module.title, moduleFormat(module.kind).titleWidth > 0 ? c.title : "");
         } catch (const openmpt::exception& e) {
             ADD_FAILURE() << "libopenmpt refused the module: " << e.what() << "\n" << log.str();
         }
@@ -140,6 +147,60 @@ std::vector<ReadBackCase> readBackCases() {
         {"MOD, 12 channels", test::buildMod({.title = "Twelve", .channels = 12}), "mod", "Twelve"},
         {"MOD, 31 samples", test::buildMod({.title = "Many", .sampleWords = std::vector<std::uint16_t>(31, 8)}), "mod",
          "Many"},
+        {"MT2, every kind of sample, instruments, a message",
+         test::buildMt2({.title = "Full MT2",
+                         .channels = 6,
+                         .patterns = 2,
+                         .instruments = 2,
+                         .samples = {{.length = 1000},
+                                     {.length = 600, .sixteenBit = true},
+                                     {.length = 0},
+                                     {.length = 401, .stereo = true},
+                                     {.length = 803, .sixteenBit = true, .stereo = true},
+                                     {.length = 5000, .external = true}},
+                         .message = "Made for the tests."}),
+         "mt2", "Full MT2"},
+        {"MT2, packed patterns, drums, automation",
+         test::buildMt2({.title = "Packed MT2",
+                         .patterns = 2,
+                         .packedPatterns = true,
+                         .samples = {{.length = 64}},
+                         .drums = true,
+                         .automation = true}),
+         "mt2", "Packed MT2"},
+        {"MT2 with nothing", test::buildMt2({.title = "Bare MT2", .channels = 1, .patterns = 0}), "mt2", "Bare MT2"},
+        {"J2B, RIFF AMFF", test::buildJ2b({.title = "Old J2B", .patterns = 3}), "j2b", "Old J2B"},
+        {"J2B, RIFF AM", test::buildJ2b({.title = "New J2B", .am = true, .channels = 16, .patterns = 2}), "j2b",
+         "New J2B"},
+        {"OKT, paired tracks, sample data between the patterns",
+         test::buildOkt({.pairedTracks = 2,
+                         .patterns = 3,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 502}},
+                         .dataInterleaved = true}),
+         "okt", ""},
+        {"OKT with nothing", test::buildOkt({.patterns = 0, .sampleSlots = 1}), "okt", ""},
+        {"MED, MMD0", test::buildMed({.title = "MMD0 song", .blocks = 2, .samples = {{.length = 100}, {.length = 0}}}),
+         "med", "MMD0 song"},
+        {"MED, MMD1, instruments first",
+         test::buildMed({.title = "MMD1 song",
+                         .version = 1,
+                         .tracks = 8,
+                         .samples = {{.length = 64}, {.length = 300, .sixteenBit = true}},
+                         .samplesFirst = true}),
+         "med", "MMD1 song"},
+        {"MED, MMD2", test::buildMed({.title = "MMD2 song", .version = 2, .blocks = 2, .samples = {{.length = 64}}}),
+         "med", "MMD2 song"},
+        {"MED, MMD3", test::buildMed({.title = "MMD3 song", .version = 3, .tracks = 16, .samples = {{.length = 64}}}),
+         "med", "MMD3 song"},
+        {"DBM, 8, 16 and 32-bit samples",
+         test::buildDbm({.title = "Full DBM",
+                         .channels = 8,
+                         .patterns = 3,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 300, .bytesPerFrame = 2},
+                                     {.length = 100, .bytesPerFrame = 4}}}),
+         "dbm", "Full DBM"},
+        {"DBM, samples first", test::buildDbm({.title = "Samples first", .samples = {{.length = 64}}, .samplesFirst = true}),
+         "dbm", "Samples first"},
     };
 }
 

@@ -38,7 +38,7 @@ struct ModuleFormat {
     std::string_view kindName;  ///< the JSON "kind": "it"
     std::string_view extension; ///< of its outputs, with the dot: ".it"
     TitleCodePage codePage = TitleCodePage::Cp437;
-    std::size_t titleWidth = 0;                   ///< bytes of the title field
+    std::size_t titleWidth = 0;                   ///< bytes of the title field; 0: none the check can read
     std::span<const Signature> signatures;        ///< any one marks a candidate
     std::string_view signatureNote;               ///< what the check looks at besides the signature, for the README
     std::span<const std::string_view> fuzzTokens; ///< other bytes its check looks for, for the fuzz dictionary
@@ -56,6 +56,10 @@ inline std::uint32_t le32(const std::uint8_t* p) {
 }
 inline std::uint16_t be16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+inline std::uint32_t be32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
 }
 
 /// The raw title: the field up to its first NUL, trailing spaces dropped.

@@ -3,8 +3,13 @@
 #include <array>
 #include <string>
 
+#include "engine/formats/dbm_format.h"
 #include "engine/formats/it_format.h"
+#include "engine/formats/j2b_format.h"
+#include "engine/formats/med_format.h"
 #include "engine/formats/mod_format.h"
+#include "engine/formats/mt2_format.h"
+#include "engine/formats/okt_format.h"
 #include "engine/formats/s3m_format.h"
 #include "engine/formats/xm_format.h"
 
@@ -19,13 +24,18 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kS3mFormat,
     kXmFormat,
     kModFormat,
+    kMt2Format,
+    kJ2bFormat,
+    kOktFormat,
+    kMedFormat,
+    kDbmFormat,
 };
 
 namespace formats_detail {
 
 constexpr bool rowIsWhole(const ModuleFormat& format) {
     if (format.name.empty() || format.longName.empty() || format.kindName.empty() || format.extension.size() < 2 ||
-        format.extension[0] != '.' || format.titleWidth == 0 || format.signatures.empty())
+        format.extension[0] != '.' || format.signatures.empty())
         return false;
     for (const Signature& signature : format.signatures)
         if (signature.bytes.size() < 2 || signature.bytes.size() > 32)

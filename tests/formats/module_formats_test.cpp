@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/output_naming.h"
+#include "tests/support/dbm_builder.h"
+#include "tests/support/j2b_builder.h"
+#include "tests/support/med_builder.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/mt2_builder.h"
+#include "tests/support/okt_builder.h"
 
 namespace zendrow {
 namespace {
@@ -19,6 +24,16 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildXm({.title = "Row"});
     case ModuleKind::MOD:
         return test::buildMod({.title = "Row", .channels = 6});
+    case ModuleKind::MT2:
+        return test::buildMt2({.title = "Row"});
+    case ModuleKind::J2B:
+        return test::buildJ2b({.title = "Row"});
+    case ModuleKind::OKT:
+        return test::buildOkt({});
+    case ModuleKind::MED:
+        return test::buildMed({.title = "Row"});
+    case ModuleKind::DBM:
+        return test::buildDbm({.title = "Row"});
     }
     return {};
 }
@@ -43,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM and MOD");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MT2, J2B, OKT, MED and DBM");
 }
 
 } // namespace

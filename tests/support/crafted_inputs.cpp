@@ -126,6 +126,138 @@ Bytes craftedModTags(std::size_t size) {
     return repeated("M.K.", size);
 }
 
+Bytes craftedMt2Patterns(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 126 + 256 + 2 + 4; // header, orders, drum size, extra data size
+    const std::size_t slots = 511 * 36;
+    const std::size_t patterns = size / 2 > slots ? std::min<std::size_t>(65535, (size / 2 - slots) / 6) : 0;
+    const std::size_t run = 6 * patterns + slots;
+    // Groups of candidates, each group followed by the run its candidates walk.
+    for (std::size_t group = 0; group + unit + run <= size;) {
+        const std::size_t candidates = std::min<std::size_t>(256, (size - run - group) / unit);
+        const std::size_t runAt = group + candidates * unit;
+        put32(bytes, runAt + run - 4, 0x7FFFFFFF);
+        for (std::size_t start = group; start < runAt; start += unit) {
+            putText(bytes, start, "MT20");
+            put16(bytes, start + 8, 0x0203);
+            put16(bytes, start + 110, static_cast<std::uint16_t>(patterns));
+            put16(bytes, start + 112, 4);
+            put32(bytes, start + unit - 4, static_cast<std::uint32_t>(runAt - (start + unit)));
+        }
+        group = runAt + run;
+    }
+    return bytes;
+}
+
+Bytes craftedJ2bBodies(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 24 + 2;
+    for (std::size_t start = 0; start + unit <= size; start += unit) {
+        putText(bytes, start, "MUSE\xde\xad\xba\xbe");
+        const auto packed = static_cast<std::uint32_t>(size - start - 24);
+        put32(bytes, start + 8, packed + 24);
+        put32(bytes, start + 12, 0x12345678);
+        put32(bytes, start + 16, packed);
+        put32(bytes, start + 20, 1000);
+        putText(bytes, start + 24, "\x78\x9c");
+    }
+    return bytes;
+}
+
+Bytes craftedOktChunks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    auto chunk = [&](std::size_t at, std::string_view id, std::uint32_t length) {
+        putText(bytes, at, id);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 4 + static_cast<std::size_t>(i)] = static_cast<char>(length >> (24 - 8 * i));
+        return at + 8 + length;
+    };
+    const std::size_t unit = 8 + 16 + 40 + 3 * 10 + 8 + 8; // signature, song chunks, a pattern's header
+    const std::size_t run = std::min<std::size_t>(size / 2, 256 * 1024) / 8 * 8;
+    for (std::size_t group = 0; group + unit + run <= size;) {
+        const std::size_t runAt = group + std::min<std::size_t>(256, (size - run - group) / unit) * unit;
+        for (std::size_t at = runAt; at + 8 < runAt + run; at += 8)
+            chunk(at, "PBOD", 0);
+        chunk(runAt + run - 8, "CMOD", 0);
+        for (std::size_t start = group; start < runAt; start += unit) {
+            putText(bytes, start, "OKTASONG");
+            std::size_t at = chunk(start + 8, "CMOD", 8);
+            at = chunk(at, "SAMP", 32);
+            at = chunk(at, "SPEE", 2);
+            at = chunk(at, "SLEN", 2);
+            at = chunk(at, "PLEN", 2);
+            at = chunk(at, "PATT", 0);
+            chunk(at, "PBOD", static_cast<std::uint32_t>(runAt - (at + 8)));
+        }
+        group = runAt + run;
+    }
+    return bytes;
+}
+
+Bytes craftedMedBlocks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    auto putBe32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    const std::size_t unit = 52 + 63 * 8 + 284; // header and song
+    const std::size_t blocks = std::min<std::size_t>(0x7FFF, size / 16);
+    for (std::size_t group = 0;;) {
+        const std::size_t room = size - std::min(size, group + 4 * blocks + 16);
+        const std::size_t candidates = std::min<std::size_t>(256, room / (2 * unit));
+        if (candidates == 0)
+            break;
+        const std::size_t table = group + candidates * unit;
+        const std::size_t run = table + 4 * blocks; // block headers of 1 track and 2 rows at every even offset
+        const std::size_t end = run + candidates * unit + 16;
+        for (std::size_t at = run; at + 1 < end; at += 2)
+            bytes[at + 1] = 1;
+        for (std::size_t i = 0; i + 1 < blocks; ++i)
+            putBe32(table + 4 * i, static_cast<std::uint32_t>(run - group));
+        for (std::size_t start = group; start < table; start += unit) {
+            putText(bytes, start, "MMD1");
+            putBe32(start + 4, static_cast<std::uint32_t>(end - start));
+            putBe32(start + 8, 52);
+            putBe32(start + 16, static_cast<std::uint32_t>(table - start));
+            bytes[start + 52 + 504] = static_cast<char>(blocks >> 8);
+            bytes[start + 52 + 505] = static_cast<char>(blocks & 0xFF);
+        }
+        group = end;
+    }
+    return bytes;
+}
+
+Bytes craftedDbmPatterns(std::size_t size) {
+    Bytes bytes(size, '\0');
+    auto putBe32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    const std::size_t unit = 8 + 18 + 8 + 6; // header, INFO, PATT's header, the first pattern's header
+    const std::size_t patterns = std::min<std::size_t>(65535, size / 2 / 6);
+    const std::size_t run = 6 * (patterns - 1);
+    for (std::size_t group = 0;;) {
+        const std::size_t candidates = std::min<std::size_t>(256, (size - std::min(size, group + run)) / unit);
+        if (candidates == 0)
+            break;
+        const std::size_t runAt = group + candidates * unit;
+        for (std::size_t start = group; start < runAt; start += unit) {
+            putText(bytes, start, "DBM0");
+            putText(bytes, start + 8, "INFO");
+            putBe32(start + 12, 10);
+            bytes[start + 16 + 6] = static_cast<char>(patterns >> 8);
+            bytes[start + 16 + 7] = static_cast<char>(patterns & 0xFF);
+            bytes[start + 16 + 9] = 4;
+            // The chunk holds all but the last pattern header; the first pattern's rows reach to the run.
+            putText(bytes, start + 26, "PATT");
+            putBe32(start + 30, static_cast<std::uint32_t>(runAt + run - 6 - (start + 34)));
+            putBe32(start + 36, static_cast<std::uint32_t>(runAt - (start + 40)));
+        }
+        group = runAt + run;
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -133,6 +265,11 @@ std::vector<CraftedInput> craftedInputs() {
         {"s3m_patterns", craftedS3mPatterns},
         {"xm_instruments", craftedXmInstruments},
         {"mod_tags", craftedModTags},
+        {"mt2_patterns", craftedMt2Patterns},
+        {"j2b_bodies", craftedJ2bBodies},
+        {"okt_chunks", craftedOktChunks},
+        {"med_blocks", craftedMedBlocks},
+        {"dbm_patterns", craftedDbmPatterns},
     };
 }
 

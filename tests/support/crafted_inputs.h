@@ -34,6 +34,30 @@ Bytes craftedXmInstruments(std::size_t size);
 /// "M.K." over and over: a MOD candidate every 4 bytes.
 Bytes craftedModTags(std::size_t size);
 
+/// Groups of up to 256 MT2 candidates, 388 bytes apart, each candidate's extra data reaching to the
+/// run after its group: up to 65535 empty pattern headers and 511 empty slots, the last of which
+/// claims more than the file holds, so that every candidate reads the whole run and is turned down.
+Bytes craftedMt2Patterns(std::size_t size);
+
+/// J2B candidates every 26 bytes, each one's packed body (behind a zlib header) reaching to the
+/// end of the file with a CRC-32 that does not match: every candidate reads the rest of the file.
+Bytes craftedJ2bBodies(std::size_t size);
+
+/// Groups of up to 256 OKT candidates, each one's song chunks followed by a pattern chunk that
+/// reaches to the run after its group: empty pattern chunks, then a second "CMOD", so that every
+/// candidate walks the whole run and is turned down.
+Bytes craftedOktChunks(std::size_t size);
+
+/// Groups of up to 256 MMD1 candidates, each one's block array the same table after its group:
+/// up to 32767 entries that all land in the run of valid block headers after the table, the last
+/// entry 0, so that every candidate reads every block header and is turned down.
+Bytes craftedMedBlocks(std::size_t size);
+
+/// Groups of up to 256 DBM candidates, each one's first pattern reaching over the group to the same
+/// run of up to 65534 empty pattern headers, the last of which overruns the "PATT" chunk, so that
+/// every candidate reads every header and is turned down.
+Bytes craftedDbmPatterns(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);

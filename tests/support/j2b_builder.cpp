@@ -1,0 +1,65 @@
+#include "tests/support/j2b_builder.h"
+
+#include <stdexcept>
+
+#include <zlib.h>
+
+#include "tests/support/module_builder.h"
+
+namespace zendrow::test {
+
+namespace {
+
+/// A RIFF chunk; RIFF AM keeps every chunk at an even size.
+Bytes riffChunk(std::string_view id, const Bytes& payload, bool padded) {
+    Bytes out = Bytes(id) + u32le(static_cast<std::uint32_t>(payload.size())) + payload;
+    if (padded && payload.size() % 2 != 0)
+        out += '\0';
+    return out;
+}
+
+} // namespace
+
+Bytes buildAmff(const J2bLayout& layout) {
+    // Song name (64), flags, channels, speed, tempo, two period limits, global volume; a panning a channel.
+    Bytes main = layout.title.substr(0, 64);
+    main.resize(64, '\0');
+    main += '\0';
+    main += static_cast<char>(layout.channels);
+    main += '\x06';
+    main += '\x7d';
+    main += u16le(1) + u16le(0x7FFF);
+    main += '\x40';
+    main += Bytes(static_cast<std::size_t>(layout.channels), '\x20');
+
+    Bytes body = riffChunk(layout.am ? "INIT" : "MAIN", main, layout.am);
+    Bytes orders(1, static_cast<char>(std::max(layout.patterns, 1) - 1));
+    for (int i = 0; i < std::max(layout.patterns, 1); ++i)
+        orders += static_cast<char>(i);
+    body += riffChunk("ORDR", orders, layout.am);
+    for (int i = 0; i < layout.patterns; ++i) {
+        // 64 rows: row 0 plays note 48 with instrument 1 on channel 1, the others are empty.
+        const Bytes rows = Bytes("\x3f\x40\x01\x30", 4) + Bytes(64, '\0');
+        body +=
+            riffChunk("PATT", static_cast<char>(i) + u32le(static_cast<std::uint32_t>(rows.size())) + rows, layout.am);
+    }
+    const Bytes form = layout.am ? "AM  " : "AMFF";
+    return "RIFF" + u32le(static_cast<std::uint32_t>(form.size() + body.size())) + form + body;
+}
+
+Bytes buildJ2b(const J2bLayout& layout) {
+    const Bytes module = buildAmff(layout);
+    uLongf packedSize = compressBound(static_cast<uLong>(module.size()));
+    Bytes packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(module.data()),
+                  static_cast<uLong>(module.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("zlib could not pack the module");
+    packed.resize(packedSize);
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(packed.data()), static_cast<uInt>(packed.size())));
+    return Bytes(layout.am ? "MUSE\xde\xad\xbe\xaf" : "MUSE\xde\xad\xba\xbe", 8) +
+           u32le(static_cast<std::uint32_t>(packed.size() + 24)) + u32le(crc) +
+           u32le(static_cast<std::uint32_t>(packed.size())) + u32le(static_cast<std::uint32_t>(module.size())) + packed;
+}
+
+} // namespace zendrow::test
