@@ -11,14 +11,14 @@ namespace zendrow {
 /// How many bytes of a container's start are searched for a module.
 inline constexpr std::size_t kHeadWindowSize = 255;
 
-/// The tracker formats Zendrow extracts. The default mode finds IT and S3M only; scan mode finds all four.
-enum class ModuleKind { IT, S3M, XM, MOD };
+/// The tracker formats Zendrow extracts. The default mode finds IT and S3M only; scan mode finds every kind.
+enum class ModuleKind { IT, S3M, XM, MOD, GDM };
 
 /// How many kinds there are: one past the last. Each kind has its row in kModuleFormats
 /// (engine/formats/module_formats.h), which fails to compile while a kind lacks it.
-inline constexpr std::size_t kModuleKindCount = 4;
+inline constexpr std::size_t kModuleKindCount = 5;
 
-/// The output extension of a kind, lower case with its dot: ".it", ".s3m", ".xm" or ".mod".
+/// The output extension of a kind, lower case with its dot: ".it", ".s3m", ".xm", ".mod", ...
 std::string_view extensionOf(ModuleKind kind);
 
 struct LocateResult {

@@ -7,6 +7,7 @@
 #include "tests/support/allegro_builder.h"
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/gdm_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/zip_builder.h"
 
@@ -133,6 +134,9 @@ int main(int argc, char** argv) {
         {"xm_cut", xm.substr(0, xm.size() - 3)},
         {"mod_cut", junk(7) + mod.substr(0, mod.size() - 9)},
         {"s3m_cut_in_rows", buildS3m({.title = "Cut", .patternsLast = true}).substr(0, 0x60 + 4 + 2 + 40)},
+        {"gdm", buildGdm({.title = "Seed GDM", .samples = {{.length = 30, .fill = "GDM"}}, .message = "m"})},
+        {"gdm_out_of_order", buildGdm({.title = "Tables last", .patterns = 2, .dataFirst = true})},
+        {"gdm_cut", buildGdm({.title = "Cut", .patterns = 3}).substr(0, 157 + 3 + 62 + 69 + 1)},
     };
     for (const Seed& seed : scans) {
         write("fuzz_scan", seed.name, seed.bytes);

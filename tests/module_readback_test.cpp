@@ -13,6 +13,7 @@
 #include "tests/support/allegro_builder.h"
 #include "tests/support/fake_run_host.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/gdm_builder.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/temp_dir.h"
@@ -140,6 +141,17 @@ std::vector<ReadBackCase> readBackCases() {
         {"MOD, 12 channels", test::buildMod({.title = "Twelve", .channels = 12}), "mod", "Twelve"},
         {"MOD, 31 samples", test::buildMod({.title = "Many", .sampleWords = std::vector<std::uint16_t>(31, 8)}), "mod",
          "Many"},
+        {"GDM with 8- and 16-bit samples and a message",
+         test::buildGdm({.title = "Full GDM",
+                         .channels = 6,
+                         .patterns = 2,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 600, .sixteenBit = true}},
+                         .message = "Made for the tests."}),
+         "gdm", "Full GDM"},
+        {"GDM stored out of order",
+         test::buildGdm({.title = "Tables last", .samples = {{.length = 64}}, .dataFirst = true}), "gdm",
+         "Tables last"},
+        {"GDM with nothing", test::buildGdm({.title = "Bare GDM"}), "gdm", "Bare GDM"},
     };
 }
 

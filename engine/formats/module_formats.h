@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/formats/gdm_format.h"
 #include "engine/formats/it_format.h"
 #include "engine/formats/mod_format.h"
 #include "engine/formats/s3m_format.h"
@@ -19,6 +20,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kS3mFormat,
     kXmFormat,
     kModFormat,
+    kGdmFormat,
 };
 
 namespace formats_detail {

@@ -126,6 +126,25 @@ Bytes craftedModTags(std::size_t size) {
     return repeated("M.K.", size);
 }
 
+Bytes craftedGdmSamples(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 160;
+    const std::size_t headers = size - 256 * 62; // the sample headers every candidate shares
+    for (std::size_t start = 0; start + unit <= headers; start += unit) {
+        putText(bytes, start, "GDM\xFE" "Crafted");
+        putText(bytes, start + 68, "\r\n\x1aGMFS\x01");
+        bytes[start + 116] = 1;
+        put32(bytes, start + 118, static_cast<std::uint32_t>(headers - start));
+        put32(bytes, start + 123, static_cast<std::uint32_t>(headers - start));
+        put32(bytes, start + 128, static_cast<std::uint32_t>(headers - start));
+        put32(bytes, start + 132, 0xFFFFFFF0);
+        bytes[start + 136] = static_cast<char>(0xFF);
+    }
+    for (std::size_t i = 0; i < 256; ++i)
+        bytes[headers + 62 * i + 45] = 1; // one byte of data each
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -133,6 +152,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"s3m_patterns", craftedS3mPatterns},
         {"xm_instruments", craftedXmInstruments},
         {"mod_tags", craftedModTags},
+        {"gdm_samples", craftedGdmSamples},
     };
 }
 

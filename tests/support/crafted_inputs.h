@@ -34,6 +34,11 @@ Bytes craftedXmInstruments(std::size_t size);
 /// "M.K." over and over: a MOD candidate every 4 bytes.
 Bytes craftedModTags(std::size_t size);
 
+/// A GDM candidate every 160 bytes, each with 256 sample headers that all candidates share at the
+/// end of the file; the sample data lies past the file's end, so every candidate reads all 256
+/// headers and is turned down.
+Bytes craftedGdmSamples(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
