@@ -8,6 +8,7 @@
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/gdm_builder.h"
+#include "tests/support/imf_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/zip_builder.h"
 
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
         {"s3m_cut_in_rows", buildS3m({.title = "Cut", .patternsLast = true}).substr(0, 0x60 + 4 + 2 + 40)},
         {"gdm", buildGdm({.title = "Seed GDM", .samples = {{.length = 30, .fill = "GDM"}}, .message = "m"})},
         {"gdm_out_of_order", buildGdm({.title = "Tables last", .patterns = 2, .dataFirst = true})},
+        {"imf", buildImf({.title = "Seed IMF", .instruments = {{{{.length = 30, .fill = "IM10"}}}, {}}})},
+        {"imf_cut", buildImf({.title = "Cut", .instruments = {{{{.length = 30}, {.length = 40}}}}}).substr(0, 1250)},
         {"gdm_cut", buildGdm({.title = "Cut", .patterns = 3}).substr(0, 157 + 3 + 62 + 69 + 1)},
     };
     for (const Seed& seed : scans) {

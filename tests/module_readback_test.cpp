@@ -14,6 +14,7 @@
 #include "tests/support/fake_run_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/gdm_builder.h"
+#include "tests/support/imf_builder.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/temp_dir.h"
@@ -152,6 +153,15 @@ std::vector<ReadBackCase> readBackCases() {
          test::buildGdm({.title = "Tables last", .samples = {{.length = 64}}, .dataFirst = true}), "gdm",
          "Tables last"},
         {"GDM with nothing", test::buildGdm({.title = "Bare GDM"}), "gdm", "Bare GDM"},
+        {"IMF with instruments of 8- and 16-bit samples",
+         test::buildImf(
+             {.title = "Full IMF",
+              .channels = 6,
+              .patterns = 2,
+              .emptyPatterns = 1,
+              .instruments = {{{{.length = 1000}, {.length = 600, .sixteenBit = true}}}, {}, {{{.length = 300}}}}}),
+         "imf", "Full IMF"},
+        {"IMF with nothing", test::buildImf({.title = "Bare IMF", .patterns = 0}), "imf", "Bare IMF"},
     };
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/formats/gdm_format.h"
+#include "engine/formats/imf_format.h"
 #include "engine/formats/it_format.h"
 #include "engine/formats/mod_format.h"
 #include "engine/formats/s3m_format.h"
@@ -21,6 +22,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kXmFormat,
     kModFormat,
     kGdmFormat,
+    kImfFormat,
 };
 
 namespace formats_detail {

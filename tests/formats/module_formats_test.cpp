@@ -4,6 +4,7 @@
 
 #include "engine/output_naming.h"
 #include "tests/support/gdm_builder.h"
+#include "tests/support/imf_builder.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow {
@@ -22,6 +23,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildMod({.title = "Row", .channels = 6});
     case ModuleKind::GDM:
         return test::buildGdm({.title = "Row"});
+    case ModuleKind::IMF:
+        return test::buildImf({.title = "Row"});
     }
     return {};
 }
@@ -46,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD and GDM");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, GDM and IMF");
 }
 
 } // namespace

@@ -131,7 +131,9 @@ Bytes craftedGdmSamples(std::size_t size) {
     const std::size_t unit = 160;
     const std::size_t headers = size - 256 * 62; // the sample headers every candidate shares
     for (std::size_t start = 0; start + unit <= headers; start += unit) {
-        putText(bytes, start, "GDM\xFE" "Crafted");
+        putText(bytes, start,
+                "GDM\xFE"
+                "Crafted");
         putText(bytes, start + 68, "\r\n\x1aGMFS\x01");
         bytes[start + 116] = 1;
         put32(bytes, start + 118, static_cast<std::uint32_t>(headers - start));
@@ -145,6 +147,31 @@ Bytes craftedGdmSamples(std::size_t size) {
     return bytes;
 }
 
+Bytes craftedImfInstruments(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t stride = 1024;
+    const std::size_t candidates = 60;
+    const std::size_t runAt = candidates * stride + 832; // within a pattern length's reach of every candidate
+    const std::size_t instrument = 384 + 255 * 64;
+    for (std::size_t group = 0; group + runAt + instrument <= size;) {
+        const std::size_t instruments = std::min<std::size_t>(255, (size - group - runAt) / instrument);
+        const std::size_t run = group + runAt;
+        for (std::size_t i = 0; i < instruments; ++i)
+            put16(bytes, run + i * instrument + 378, i + 1 < instruments ? 255 : 256);
+        for (std::size_t start = group; start < group + candidates * stride; start += stride) {
+            putText(bytes, start, "Crafted");
+            put16(bytes, start + 34, 1);
+            put16(bytes, start + 36, static_cast<std::uint16_t>(instruments));
+            bytes[start + 49] = 125;
+            bytes[start + 51] = 48;
+            putText(bytes, start + 60, "IM10");
+            put16(bytes, start + 832, static_cast<std::uint16_t>(run - (start + 832)));
+        }
+        group = run + instruments * instrument;
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -153,6 +180,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"xm_instruments", craftedXmInstruments},
         {"mod_tags", craftedModTags},
         {"gdm_samples", craftedGdmSamples},
+        {"imf_instruments", craftedImfInstruments},
     };
 }
 

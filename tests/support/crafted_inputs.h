@@ -39,6 +39,11 @@ Bytes craftedModTags(std::size_t size);
 /// headers and is turned down.
 Bytes craftedGdmSamples(std::size_t size);
 
+/// Groups of 60 IMF candidates 1 KiB apart, each one's pattern leading to the same run of
+/// instruments of 255 empty samples each after the group; the run's last instrument claims 256
+/// samples, so every candidate reads all the others and is turned down.
+Bytes craftedImfInstruments(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
