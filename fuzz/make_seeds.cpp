@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/allegro_builder.h"
+#include "tests/support/amf_builder.h"
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/gdm_builder.h"
@@ -139,6 +140,12 @@ int main(int argc, char** argv) {
         {"gdm_out_of_order", buildGdm({.title = "Tables last", .patterns = 2, .dataFirst = true})},
         {"imf", buildImf({.title = "Seed IMF", .instruments = {{{{.length = 30, .fill = "IM10"}}}, {}}})},
         {"imf_cut", buildImf({.title = "Cut", .instruments = {{{{.length = 30}, {.length = 40}}}}}).substr(0, 1250)},
+        {"amf", buildAmf({.title = "Seed AMF",
+                          .samples = {{.length = 20, .fill = "AMF"}, {.length = 3}},
+                          .headersReversed = true})},
+        {"amf_1", buildAmf({.title = "Seed AMF 1", .version = 1})},
+        {"amf_10_narrow", buildAmf({.title = "Narrow", .version = 10, .narrowHeaders = true})},
+        {"amf_asylum", buildAsylum({.samples = {20}})},
         {"gdm_cut", buildGdm({.title = "Cut", .patterns = 3}).substr(0, 157 + 3 + 62 + 69 + 1)},
     };
     for (const Seed& seed : scans) {

@@ -11,6 +11,7 @@
 #include "archive/archive_layer.h"
 #include "engine/conversion_run.h"
 #include "tests/support/allegro_builder.h"
+#include "tests/support/amf_builder.h"
 #include "tests/support/fake_run_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/gdm_builder.h"
@@ -161,6 +162,21 @@ std::vector<ReadBackCase> readBackCases() {
               .emptyPatterns = 1,
               .instruments = {{{{.length = 1000}, {.length = 600, .sixteenBit = true}}}, {}, {{{.length = 300}}}}}),
          "imf", "Full IMF"},
+        {"DSMI AMF 14",
+         test::buildAmf({.title = "AMF 14", .channels = 6, .orders = 2, .samples = {{.length = 900}, {.length = 0}}}),
+         "amf", "AMF 14"},
+        {"DSMI AMF 12", test::buildAmf({.title = "AMF 12", .version = 12, .samples = {{.length = 30}}}), "amf",
+         "AMF 12"},
+        {"DSMI AMF 10, 59-byte headers",
+         test::buildAmf(
+             {.title = "AMF 10", .version = 10, .samples = {{.length = 99}, {.length = 5}}, .narrowHeaders = true}),
+         "amf", "AMF 10"},
+        {"DSMI AMF 9", test::buildAmf({.title = "AMF 9", .version = 9, .channels = 8}), "amf", "AMF 9"},
+        {"DSMI AMF 1", test::buildAmf({.title = "AMF 1", .version = 1, .orders = 3}), "amf", "AMF 1"},
+        {"DSMI AMF with headers out of index order",
+         test::buildAmf({.title = "Reversed", .samples = {{.length = 100}, {.length = 7}}, .headersReversed = true}),
+         "amf", "Reversed"},
+        {"ASYLUM AMF", test::buildAsylum({.patterns = 2, .samples = {500, 0, 64}}), "amf", ""},
         {"IMF with nothing", test::buildImf({.title = "Bare IMF", .patterns = 0}), "imf", "Bare IMF"},
     };
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/formats/amf_format.h"
 #include "engine/formats/gdm_format.h"
 #include "engine/formats/imf_format.h"
 #include "engine/formats/it_format.h"
@@ -23,6 +24,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kModFormat,
     kGdmFormat,
     kImfFormat,
+    kAmfFormat,
 };
 
 namespace formats_detail {

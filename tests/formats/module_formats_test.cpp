@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/output_naming.h"
+#include "tests/support/amf_builder.h"
 #include "tests/support/gdm_builder.h"
 #include "tests/support/imf_builder.h"
 #include "tests/support/module_builder.h"
@@ -25,6 +26,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildGdm({.title = "Row"});
     case ModuleKind::IMF:
         return test::buildImf({.title = "Row"});
+    case ModuleKind::AMF:
+        return test::buildAmf({.title = "Row"});
     }
     return {};
 }
@@ -49,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, GDM and IMF");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, GDM, IMF and AMF");
 }
 
 } // namespace

@@ -172,6 +172,24 @@ Bytes craftedImfInstruments(std::size_t size) {
     return bytes;
 }
 
+Bytes craftedAmfTracks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t map = 41 + 32 + 2 + 4 + 65; // header, panning, tempo, one order, one sample header
+    for (std::size_t start = 0; start + map + 2 * 65535 + 256 <= size; start += 256) {
+        putText(bytes, start,
+                "AMF\x0e"
+                "Crafted");
+        bytes[start + 36] = 1;
+        bytes[start + 37] = 1;
+        put16(bytes, start + 38, 0xFFFF);
+        bytes[start + 40] = 1;
+        bytes[start + map - 65] = 1;
+        bytes[start + map - 65 + 46] = 1;
+        bytes[start + map - 65 + 50] = 1;
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -181,6 +199,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"mod_tags", craftedModTags},
         {"gdm_samples", craftedGdmSamples},
         {"imf_instruments", craftedImfInstruments},
+        {"amf_tracks", craftedAmfTracks},
     };
 }
 

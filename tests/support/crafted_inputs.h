@@ -44,6 +44,11 @@ Bytes craftedGdmSamples(std::size_t size);
 /// samples, so every candidate reads all the others and is turned down.
 Bytes craftedImfInstruments(std::size_t size);
 
+/// A DSMI AMF candidate every 256 bytes, each with a map of 65535 tracks over the candidates
+/// after it, whose highest number sends the walk of empty tracks to the end of the file, where
+/// the sample data would start: every candidate reads its map and walks, and is turned down.
+Bytes craftedAmfTracks(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
