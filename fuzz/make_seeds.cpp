@@ -11,6 +11,7 @@
 #include "tests/support/gdm_builder.h"
 #include "tests/support/imf_builder.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/psm_builder.h"
 #include "tests/support/zip_builder.h"
 
 using namespace zendrow::test;
@@ -146,6 +147,10 @@ int main(int argc, char** argv) {
         {"amf_1", buildAmf({.title = "Seed AMF 1", .version = 1})},
         {"amf_10_narrow", buildAmf({.title = "Narrow", .version = 10, .narrowHeaders = true})},
         {"amf_asylum", buildAsylum({.samples = {20}})},
+        {"psm", buildPsm({.title = "Seed PSM", .samples = {20}})},
+        {"psm_song_last", buildPsm({.title = "Song last", .tablesLast = true})},
+        {"psm16", buildPsm16({.title = "Seed PSM16", .samples = {20}, .comment = "c"})},
+        {"psm16_tables_last", buildPsm16({.title = "Tables last", .samples = {9}, .tablesLast = true})},
         {"gdm_cut", buildGdm({.title = "Cut", .patterns = 3}).substr(0, 157 + 3 + 62 + 69 + 1)},
     };
     for (const Seed& seed : scans) {

@@ -18,6 +18,7 @@
 #include "tests/support/imf_builder.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/psm_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
@@ -177,6 +178,19 @@ std::vector<ReadBackCase> readBackCases() {
          test::buildAmf({.title = "Reversed", .samples = {{.length = 100}, {.length = 7}}, .headersReversed = true}),
          "amf", "Reversed"},
         {"ASYLUM AMF", test::buildAsylum({.patterns = 2, .samples = {500, 0, 64}}), "amf", ""},
+        {"chunked PSM", test::buildPsm({.title = "New PSM", .channels = 8, .patterns = 3, .samples = {1000, 0, 300}}),
+         "psm", "New PSM"},
+        {"chunked PSM with its song last", test::buildPsm({.title = "Song last", .samples = {10}, .tablesLast = true}),
+         "psm", "Song last"},
+        {"older PSM",
+         test::buildPsm16({.title = "Old PSM",
+                           .channels = 6,
+                           .patterns = 2,
+                           .samples = {700, 0, 64},
+                           .comment = "Made for the tests."}),
+         "psm", "Old PSM"},
+        {"older PSM with its tables last",
+         test::buildPsm16({.title = "Tables last", .samples = {99}, .tablesLast = true}), "psm", "Tables last"},
         {"IMF with nothing", test::buildImf({.title = "Bare IMF", .patterns = 0}), "imf", "Bare IMF"},
     };
 }

@@ -8,6 +8,7 @@
 #include "engine/formats/imf_format.h"
 #include "engine/formats/it_format.h"
 #include "engine/formats/mod_format.h"
+#include "engine/formats/psm_format.h"
 #include "engine/formats/s3m_format.h"
 #include "engine/formats/xm_format.h"
 
@@ -25,6 +26,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kGdmFormat,
     kImfFormat,
     kAmfFormat,
+    kPsmFormat,
 };
 
 namespace formats_detail {

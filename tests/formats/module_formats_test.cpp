@@ -7,6 +7,7 @@
 #include "tests/support/gdm_builder.h"
 #include "tests/support/imf_builder.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/psm_builder.h"
 
 namespace zendrow {
 namespace {
@@ -28,6 +29,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildImf({.title = "Row"});
     case ModuleKind::AMF:
         return test::buildAmf({.title = "Row"});
+    case ModuleKind::PSM:
+        return test::buildPsm16({.title = "Row"});
     }
     return {};
 }
@@ -52,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, GDM, IMF and AMF");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, GDM, IMF, AMF and PSM");
 }
 
 } // namespace

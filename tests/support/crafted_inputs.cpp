@@ -190,6 +190,17 @@ Bytes craftedAmfTracks(std::size_t size) {
     return bytes;
 }
 
+Bytes craftedPsmChunks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    for (std::size_t at = 0; at + 20 <= size; at += 20) {
+        putText(bytes, at, "DSMP");
+        put32(bytes, at + 4, 12);
+        putText(bytes, at + 8, "PSM ");
+        putText(bytes, at + 16, "FILE");
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -200,6 +211,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"gdm_samples", craftedGdmSamples},
         {"imf_instruments", craftedImfInstruments},
         {"amf_tracks", craftedAmfTracks},
+        {"psm_chunks", craftedPsmChunks},
     };
 }
 

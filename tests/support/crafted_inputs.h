@@ -49,6 +49,10 @@ Bytes craftedImfInstruments(std::size_t size);
 /// the sample data would start: every candidate reads its map and walks, and is turned down.
 Bytes craftedAmfTracks(std::size_t size);
 
+/// A chunked PSM candidate every 20 bytes, each inside the data of a DSMP chunk of a run of such
+/// chunks to the end of the file: every candidate walks the chunks after it, and none has a song.
+Bytes craftedPsmChunks(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
