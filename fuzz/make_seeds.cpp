@@ -7,6 +7,7 @@
 #include "tests/support/allegro_builder.h"
 #include "tests/support/amf_builder.h"
 #include "tests/support/crafted_inputs.h"
+#include "tests/support/dsm_builder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/gdm_builder.h"
 #include "tests/support/imf_builder.h"
@@ -151,6 +152,9 @@ int main(int argc, char** argv) {
         {"psm_song_last", buildPsm({.title = "Song last", .tablesLast = true})},
         {"psm16", buildPsm16({.title = "Seed PSM16", .samples = {20}, .comment = "c"})},
         {"psm16_tables_last", buildPsm16({.title = "Tables last", .samples = {9}, .tablesLast = true})},
+        {"dsm", buildDsm({.title = "Seed DSM", .samples = {20}})},
+        {"dsm_patterns_first",
+         buildDsm({.title = "Patterns first", .patterns = 2, .samples = {9}, .patternsFirst = true})},
         {"gdm_cut", buildGdm({.title = "Cut", .patterns = 3}).substr(0, 157 + 3 + 62 + 69 + 1)},
     };
     for (const Seed& seed : scans) {

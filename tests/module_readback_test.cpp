@@ -12,6 +12,7 @@
 #include "engine/conversion_run.h"
 #include "tests/support/allegro_builder.h"
 #include "tests/support/amf_builder.h"
+#include "tests/support/dsm_builder.h"
 #include "tests/support/fake_run_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/gdm_builder.h"
@@ -191,6 +192,11 @@ std::vector<ReadBackCase> readBackCases() {
          "psm", "Old PSM"},
         {"older PSM with its tables last",
          test::buildPsm16({.title = "Tables last", .samples = {99}, .tablesLast = true}), "psm", "Tables last"},
+        {"DSM", test::buildDsm({.title = "Full DSM", .channels = 8, .patterns = 3, .samples = {1000, 0, 300}}), "dsm",
+         "Full DSM"},
+        {"DSM with its patterns first",
+         test::buildDsm({.title = "Patterns first", .patterns = 2, .samples = {500}, .patternsFirst = true}), "dsm",
+         "Patterns first"},
         {"IMF with nothing", test::buildImf({.title = "Bare IMF", .patterns = 0}), "imf", "Bare IMF"},
     };
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/formats/amf_format.h"
+#include "engine/formats/dsm_format.h"
 #include "engine/formats/gdm_format.h"
 #include "engine/formats/imf_format.h"
 #include "engine/formats/it_format.h"
@@ -27,6 +28,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kImfFormat,
     kAmfFormat,
     kPsmFormat,
+    kDsmFormat,
 };
 
 namespace formats_detail {

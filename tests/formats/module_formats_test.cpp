@@ -4,6 +4,7 @@
 
 #include "engine/output_naming.h"
 #include "tests/support/amf_builder.h"
+#include "tests/support/dsm_builder.h"
 #include "tests/support/gdm_builder.h"
 #include "tests/support/imf_builder.h"
 #include "tests/support/module_builder.h"
@@ -31,6 +32,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildAmf({.title = "Row"});
     case ModuleKind::PSM:
         return test::buildPsm16({.title = "Row"});
+    case ModuleKind::DSM:
+        return test::buildDsm({.title = "Row"});
     }
     return {};
 }
@@ -55,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, GDM, IMF, AMF and PSM");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, GDM, IMF, AMF, PSM and DSM");
 }
 
 } // namespace

@@ -201,6 +201,23 @@ Bytes craftedPsmChunks(std::size_t size) {
     return bytes;
 }
 
+Bytes craftedDsmChunks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    for (std::size_t at = 0; at + 220 <= size; at += 220) {
+        putText(bytes, at, "PATT");
+        put32(bytes, at + 4, 212);
+        putText(bytes, at + 8, "RIFF");
+        put32(bytes, at + 12, 0xFFFFFFF0);
+        putText(bytes, at + 16,
+                "DSMF"
+                "SONG");
+        put32(bytes, at + 24, 192);
+        putText(bytes, at + 28, "Crafted");
+        put16(bytes, at + 28 + 40, 256);
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -212,6 +229,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"imf_instruments", craftedImfInstruments},
         {"amf_tracks", craftedAmfTracks},
         {"psm_chunks", craftedPsmChunks},
+        {"dsm_chunks", craftedDsmChunks},
     };
 }
 

@@ -53,6 +53,11 @@ Bytes craftedAmfTracks(std::size_t size);
 /// chunks to the end of the file: every candidate walks the chunks after it, and none has a song.
 Bytes craftedPsmChunks(std::size_t size);
 
+/// A DSM candidate every 220 bytes, each inside the data of a PATT chunk of a run of such chunks
+/// to the end of the file: every candidate walks 256 chunks after it and is turned down at the
+/// 257th, one more than its song says.
+Bytes craftedDsmChunks(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
