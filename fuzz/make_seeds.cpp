@@ -11,6 +11,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/gdm_builder.h"
 #include "tests/support/imf_builder.h"
+#include "tests/support/mdl_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/psm_builder.h"
 #include "tests/support/zip_builder.h"
@@ -155,6 +156,8 @@ int main(int argc, char** argv) {
         {"dsm", buildDsm({.title = "Seed DSM", .samples = {20}})},
         {"dsm_patterns_first",
          buildDsm({.title = "Patterns first", .patterns = 2, .samples = {9}, .patternsFirst = true})},
+        {"mdl", buildMdl({.title = "Seed MDL", .samples = {20}, .message = "m"})},
+        {"mdl_data_first", buildMdl({.title = "Data first", .samples = {9}, .dataFirst = true})},
         {"gdm_cut", buildGdm({.title = "Cut", .patterns = 3}).substr(0, 157 + 3 + 62 + 69 + 1)},
     };
     for (const Seed& seed : scans) {

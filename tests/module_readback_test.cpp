@@ -17,6 +17,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/gdm_builder.h"
 #include "tests/support/imf_builder.h"
+#include "tests/support/mdl_builder.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/psm_builder.h"
@@ -197,6 +198,11 @@ std::vector<ReadBackCase> readBackCases() {
         {"DSM with its patterns first",
          test::buildDsm({.title = "Patterns first", .patterns = 2, .samples = {500}, .patternsFirst = true}), "dsm",
          "Patterns first"},
+        {"MDL",
+         test::buildMdl({.title = "Full MDL", .channels = 8, .samples = {1000, 0, 300}, .message = "For the tests."}),
+         "mdl", "Full MDL"},
+        {"MDL with its sample data first", test::buildMdl({.title = "Data first", .samples = {500}, .dataFirst = true}),
+         "mdl", "Data first"},
         {"IMF with nothing", test::buildImf({.title = "Bare IMF", .patterns = 0}), "imf", "Bare IMF"},
     };
 }

@@ -8,6 +8,7 @@
 #include "engine/formats/gdm_format.h"
 #include "engine/formats/imf_format.h"
 #include "engine/formats/it_format.h"
+#include "engine/formats/mdl_format.h"
 #include "engine/formats/mod_format.h"
 #include "engine/formats/psm_format.h"
 #include "engine/formats/s3m_format.h"
@@ -29,6 +30,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kAmfFormat,
     kPsmFormat,
     kDsmFormat,
+    kMdlFormat,
 };
 
 namespace formats_detail {

@@ -7,6 +7,7 @@
 #include "tests/support/dsm_builder.h"
 #include "tests/support/gdm_builder.h"
 #include "tests/support/imf_builder.h"
+#include "tests/support/mdl_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/psm_builder.h"
 
@@ -34,6 +35,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildPsm16({.title = "Row"});
     case ModuleKind::DSM:
         return test::buildDsm({.title = "Row"});
+    case ModuleKind::MDL:
+        return test::buildMdl({.title = "Row"});
     }
     return {};
 }
@@ -58,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, GDM, IMF, AMF, PSM and DSM");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, GDM, IMF, AMF, PSM, DSM and MDL");
 }
 
 } // namespace

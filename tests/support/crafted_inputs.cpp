@@ -218,6 +218,21 @@ Bytes craftedDsmChunks(std::size_t size) {
     return bytes;
 }
 
+Bytes craftedMdlChunks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const char* ids[] = {"ME", "PA", "PN", "TR", "II", "VE", "PE", "FE", "IS", "SA", "IN"};
+    for (std::size_t at = 0; at + 162 <= size; at += 162) {
+        putText(bytes, at,
+                "DMDL\x11"
+                "IN");
+        put32(bytes, at + 7, 91);
+        putText(bytes, at + 11, "Crafted");
+        for (std::size_t i = 0; i < 11; ++i)
+            putText(bytes, at + 102 + 6 * i, ids[i]);
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -230,6 +245,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"amf_tracks", craftedAmfTracks},
         {"psm_chunks", craftedPsmChunks},
         {"dsm_chunks", craftedDsmChunks},
+        {"mdl_chunks", craftedMdlChunks},
     };
 }
 

@@ -58,6 +58,10 @@ Bytes craftedPsmChunks(std::size_t size);
 /// 257th, one more than its song says.
 Bytes craftedDsmChunks(std::size_t size);
 
+/// An MDL candidate every 162 bytes, each with an IN chunk and the ten other chunks, empty, then
+/// a second IN: every candidate walks all eleven and is turned down.
+Bytes craftedMdlChunks(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
