@@ -5,14 +5,20 @@
 #include <string>
 
 #include "tests/support/allegro_builder.h"
+#include "tests/support/amf_builder.h"
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/dbm_builder.h"
+#include "tests/support/dsm_builder.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/gdm_builder.h"
+#include "tests/support/imf_builder.h"
 #include "tests/support/j2b_builder.h"
+#include "tests/support/mdl_builder.h"
 #include "tests/support/med_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
 #include "tests/support/okt_builder.h"
+#include "tests/support/psm_builder.h"
 #include "tests/support/zip_builder.h"
 
 using namespace zendrow::test;
@@ -144,6 +150,26 @@ int main(int argc, char** argv) {
         {"xm_cut", xm.substr(0, xm.size() - 3)},
         {"mod_cut", junk(7) + mod.substr(0, mod.size() - 9)},
         {"s3m_cut_in_rows", buildS3m({.title = "Cut", .patternsLast = true}).substr(0, 0x60 + 4 + 2 + 40)},
+        {"gdm", buildGdm({.title = "Seed GDM", .samples = {{.length = 30, .fill = "GDM"}}, .message = "m"})},
+        {"gdm_out_of_order", buildGdm({.title = "Tables last", .patterns = 2, .dataFirst = true})},
+        {"imf", buildImf({.title = "Seed IMF", .instruments = {{{{.length = 30, .fill = "IM10"}}}, {}}})},
+        {"imf_cut", buildImf({.title = "Cut", .instruments = {{{{.length = 30}, {.length = 40}}}}}).substr(0, 1250)},
+        {"amf", buildAmf({.title = "Seed AMF",
+                          .samples = {{.length = 20, .fill = "AMF"}, {.length = 3}},
+                          .headersReversed = true})},
+        {"amf_1", buildAmf({.title = "Seed AMF 1", .version = 1})},
+        {"amf_10_narrow", buildAmf({.title = "Narrow", .version = 10, .narrowHeaders = true})},
+        {"amf_asylum", buildAsylum({.samples = {20}})},
+        {"psm", buildPsm({.title = "Seed PSM", .samples = {20}})},
+        {"psm_song_last", buildPsm({.title = "Song last", .tablesLast = true})},
+        {"psm16", buildPsm16({.title = "Seed PSM16", .samples = {20}, .comment = "c"})},
+        {"psm16_tables_last", buildPsm16({.title = "Tables last", .samples = {9}, .tablesLast = true})},
+        {"dsm", buildDsm({.title = "Seed DSM", .samples = {20}})},
+        {"dsm_patterns_first",
+         buildDsm({.title = "Patterns first", .patterns = 2, .samples = {9}, .patternsFirst = true})},
+        {"mdl", buildMdl({.title = "Seed MDL", .samples = {20}, .message = "m"})},
+        {"mdl_data_first", buildMdl({.title = "Data first", .samples = {9}, .dataFirst = true})},
+        {"gdm_cut", buildGdm({.title = "Cut", .patterns = 3}).substr(0, 157 + 3 + 62 + 69 + 1)},
         {"mt2", mt2},
         {"mt2_cut", mt2.substr(0, mt2.size() - 3)},
         {"j2b", buildJ2b({.title = "Seed J2B"})},

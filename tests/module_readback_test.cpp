@@ -12,15 +12,21 @@
 #include "engine/conversion_run.h"
 #include "engine/formats/module_formats.h"
 #include "tests/support/allegro_builder.h"
+#include "tests/support/amf_builder.h"
+#include "tests/support/dsm_builder.h"
 #include "tests/support/fake_run_host.h"
 #include "tests/support/dbm_builder.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/gdm_builder.h"
+#include "tests/support/imf_builder.h"
 #include "tests/support/j2b_builder.h"
+#include "tests/support/mdl_builder.h"
 #include "tests/support/med_builder.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
 #include "tests/support/okt_builder.h"
+#include "tests/support/psm_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
@@ -147,6 +153,64 @@ std::vector<ReadBackCase> readBackCases() {
         {"MOD, 12 channels", test::buildMod({.title = "Twelve", .channels = 12}), "mod", "Twelve"},
         {"MOD, 31 samples", test::buildMod({.title = "Many", .sampleWords = std::vector<std::uint16_t>(31, 8)}), "mod",
          "Many"},
+        {"GDM with 8- and 16-bit samples and a message",
+         test::buildGdm({.title = "Full GDM",
+                         .channels = 6,
+                         .patterns = 2,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 600, .sixteenBit = true}},
+                         .message = "Made for the tests."}),
+         "gdm", "Full GDM"},
+        {"GDM stored out of order",
+         test::buildGdm({.title = "Tables last", .samples = {{.length = 64}}, .dataFirst = true}), "gdm",
+         "Tables last"},
+        {"GDM with nothing", test::buildGdm({.title = "Bare GDM"}), "gdm", "Bare GDM"},
+        {"IMF with instruments of 8- and 16-bit samples",
+         test::buildImf(
+             {.title = "Full IMF",
+              .channels = 6,
+              .patterns = 2,
+              .emptyPatterns = 1,
+              .instruments = {{{{.length = 1000}, {.length = 600, .sixteenBit = true}}}, {}, {{{.length = 300}}}}}),
+         "imf", "Full IMF"},
+        {"DSMI AMF 14",
+         test::buildAmf({.title = "AMF 14", .channels = 6, .orders = 2, .samples = {{.length = 900}, {.length = 0}}}),
+         "amf", "AMF 14"},
+        {"DSMI AMF 12", test::buildAmf({.title = "AMF 12", .version = 12, .samples = {{.length = 30}}}), "amf",
+         "AMF 12"},
+        {"DSMI AMF 10, 59-byte headers",
+         test::buildAmf(
+             {.title = "AMF 10", .version = 10, .samples = {{.length = 99}, {.length = 5}}, .narrowHeaders = true}),
+         "amf", "AMF 10"},
+        {"DSMI AMF 9", test::buildAmf({.title = "AMF 9", .version = 9, .channels = 8}), "amf", "AMF 9"},
+        {"DSMI AMF 1", test::buildAmf({.title = "AMF 1", .version = 1, .orders = 3}), "amf", "AMF 1"},
+        {"DSMI AMF with headers out of index order",
+         test::buildAmf({.title = "Reversed", .samples = {{.length = 100}, {.length = 7}}, .headersReversed = true}),
+         "amf", "Reversed"},
+        {"ASYLUM AMF", test::buildAsylum({.patterns = 2, .samples = {500, 0, 64}}), "amf", ""},
+        {"chunked PSM", test::buildPsm({.title = "New PSM", .channels = 8, .patterns = 3, .samples = {1000, 0, 300}}),
+         "psm", "New PSM"},
+        {"chunked PSM with its song last", test::buildPsm({.title = "Song last", .samples = {10}, .tablesLast = true}),
+         "psm", "Song last"},
+        {"older PSM",
+         test::buildPsm16({.title = "Old PSM",
+                           .channels = 6,
+                           .patterns = 2,
+                           .samples = {700, 0, 64},
+                           .comment = "Made for the tests."}),
+         "psm", "Old PSM"},
+        {"older PSM with its tables last",
+         test::buildPsm16({.title = "Tables last", .samples = {99}, .tablesLast = true}), "psm", "Tables last"},
+        {"DSM", test::buildDsm({.title = "Full DSM", .channels = 8, .patterns = 3, .samples = {1000, 0, 300}}), "dsm",
+         "Full DSM"},
+        {"DSM with its patterns first",
+         test::buildDsm({.title = "Patterns first", .patterns = 2, .samples = {500}, .patternsFirst = true}), "dsm",
+         "Patterns first"},
+        {"MDL",
+         test::buildMdl({.title = "Full MDL", .channels = 8, .samples = {1000, 0, 300}, .message = "For the tests."}),
+         "mdl", "Full MDL"},
+        {"MDL with its sample data first", test::buildMdl({.title = "Data first", .samples = {500}, .dataFirst = true}),
+         "mdl", "Data first"},
+        {"IMF with nothing", test::buildImf({.title = "Bare IMF", .patterns = 0}), "imf", "Bare IMF"},
         {"MT2, every kind of sample, instruments, a message",
          test::buildMt2({.title = "Full MT2",
                          .channels = 6,

@@ -3,13 +3,19 @@
 #include <array>
 #include <string>
 
+#include "engine/formats/amf_format.h"
 #include "engine/formats/dbm_format.h"
+#include "engine/formats/dsm_format.h"
+#include "engine/formats/gdm_format.h"
+#include "engine/formats/imf_format.h"
 #include "engine/formats/it_format.h"
 #include "engine/formats/j2b_format.h"
+#include "engine/formats/mdl_format.h"
 #include "engine/formats/med_format.h"
 #include "engine/formats/mod_format.h"
 #include "engine/formats/mt2_format.h"
 #include "engine/formats/okt_format.h"
+#include "engine/formats/psm_format.h"
 #include "engine/formats/s3m_format.h"
 #include "engine/formats/xm_format.h"
 
@@ -24,6 +30,12 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kS3mFormat,
     kXmFormat,
     kModFormat,
+    kGdmFormat,
+    kImfFormat,
+    kAmfFormat,
+    kPsmFormat,
+    kDsmFormat,
+    kMdlFormat,
     kMt2Format,
     kJ2bFormat,
     kOktFormat,

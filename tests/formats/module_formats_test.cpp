@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/output_naming.h"
+#include "tests/support/amf_builder.h"
 #include "tests/support/dbm_builder.h"
+#include "tests/support/dsm_builder.h"
+#include "tests/support/gdm_builder.h"
+#include "tests/support/imf_builder.h"
 #include "tests/support/j2b_builder.h"
+#include "tests/support/mdl_builder.h"
 #include "tests/support/med_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
 #include "tests/support/okt_builder.h"
+#include "tests/support/psm_builder.h"
 
 namespace zendrow {
 namespace {
@@ -24,6 +30,18 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildXm({.title = "Row"});
     case ModuleKind::MOD:
         return test::buildMod({.title = "Row", .channels = 6});
+    case ModuleKind::GDM:
+        return test::buildGdm({.title = "Row"});
+    case ModuleKind::IMF:
+        return test::buildImf({.title = "Row"});
+    case ModuleKind::AMF:
+        return test::buildAmf({.title = "Row"});
+    case ModuleKind::PSM:
+        return test::buildPsm16({.title = "Row"});
+    case ModuleKind::DSM:
+        return test::buildDsm({.title = "Row"});
+    case ModuleKind::MDL:
+        return test::buildMdl({.title = "Row"});
     case ModuleKind::MT2:
         return test::buildMt2({.title = "Row"});
     case ModuleKind::J2B:
@@ -58,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MT2, J2B, OKT, MED and DBM");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, GDM, IMF, AMF, PSM, DSM, MDL, MT2, J2B, OKT, MED and DBM");
 }
 
 } // namespace

@@ -126,6 +126,113 @@ Bytes craftedModTags(std::size_t size) {
     return repeated("M.K.", size);
 }
 
+Bytes craftedGdmSamples(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 160;
+    const std::size_t headers = size - 256 * 62; // the sample headers every candidate shares
+    for (std::size_t start = 0; start + unit <= headers; start += unit) {
+        putText(bytes, start,
+                "GDM\xFE"
+                "Crafted");
+        putText(bytes, start + 68, "\r\n\x1aGMFS\x01");
+        bytes[start + 116] = 1;
+        put32(bytes, start + 118, static_cast<std::uint32_t>(headers - start));
+        put32(bytes, start + 123, static_cast<std::uint32_t>(headers - start));
+        put32(bytes, start + 128, static_cast<std::uint32_t>(headers - start));
+        put32(bytes, start + 132, 0xFFFFFFF0);
+        bytes[start + 136] = static_cast<char>(0xFF);
+    }
+    for (std::size_t i = 0; i < 256; ++i)
+        bytes[headers + 62 * i + 45] = 1; // one byte of data each
+    return bytes;
+}
+
+Bytes craftedImfInstruments(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t stride = 1024;
+    const std::size_t candidates = 60;
+    const std::size_t runAt = candidates * stride + 832; // within a pattern length's reach of every candidate
+    const std::size_t instrument = 384 + 255 * 64;
+    for (std::size_t group = 0; group + runAt + instrument <= size;) {
+        const std::size_t instruments = std::min<std::size_t>(255, (size - group - runAt) / instrument);
+        const std::size_t run = group + runAt;
+        for (std::size_t i = 0; i < instruments; ++i)
+            put16(bytes, run + i * instrument + 378, i + 1 < instruments ? 255 : 256);
+        for (std::size_t start = group; start < group + candidates * stride; start += stride) {
+            putText(bytes, start, "Crafted");
+            put16(bytes, start + 34, 1);
+            put16(bytes, start + 36, static_cast<std::uint16_t>(instruments));
+            bytes[start + 49] = 125;
+            bytes[start + 51] = 48;
+            putText(bytes, start + 60, "IM10");
+            put16(bytes, start + 832, static_cast<std::uint16_t>(run - (start + 832)));
+        }
+        group = run + instruments * instrument;
+    }
+    return bytes;
+}
+
+Bytes craftedAmfTracks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t map = 41 + 32 + 2 + 4 + 65; // header, panning, tempo, one order, one sample header
+    for (std::size_t start = 0; start + map + 2 * 65535 + 256 <= size; start += 256) {
+        putText(bytes, start,
+                "AMF\x0e"
+                "Crafted");
+        bytes[start + 36] = 1;
+        bytes[start + 37] = 1;
+        put16(bytes, start + 38, 0xFFFF);
+        bytes[start + 40] = 1;
+        bytes[start + map - 65] = 1;
+        bytes[start + map - 65 + 46] = 1;
+        bytes[start + map - 65 + 50] = 1;
+    }
+    return bytes;
+}
+
+Bytes craftedPsmChunks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    for (std::size_t at = 0; at + 20 <= size; at += 20) {
+        putText(bytes, at, "DSMP");
+        put32(bytes, at + 4, 12);
+        putText(bytes, at + 8, "PSM ");
+        putText(bytes, at + 16, "FILE");
+    }
+    return bytes;
+}
+
+Bytes craftedDsmChunks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    for (std::size_t at = 0; at + 220 <= size; at += 220) {
+        putText(bytes, at, "PATT");
+        put32(bytes, at + 4, 212);
+        putText(bytes, at + 8, "RIFF");
+        put32(bytes, at + 12, 0xFFFFFFF0);
+        putText(bytes, at + 16,
+                "DSMF"
+                "SONG");
+        put32(bytes, at + 24, 192);
+        putText(bytes, at + 28, "Crafted");
+        put16(bytes, at + 28 + 40, 256);
+    }
+    return bytes;
+}
+
+Bytes craftedMdlChunks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const char* ids[] = {"ME", "PA", "PN", "TR", "II", "VE", "PE", "FE", "IS", "SA", "IN"};
+    for (std::size_t at = 0; at + 162 <= size; at += 162) {
+        putText(bytes, at,
+                "DMDL\x11"
+                "IN");
+        put32(bytes, at + 7, 91);
+        putText(bytes, at + 11, "Crafted");
+        for (std::size_t i = 0; i < 11; ++i)
+            putText(bytes, at + 102 + 6 * i, ids[i]);
+    }
+    return bytes;
+}
+
 Bytes craftedMt2Patterns(std::size_t size) {
     Bytes bytes(size, '\0');
     const std::size_t unit = 126 + 256 + 2 + 4; // header, orders, drum size, extra data size
@@ -265,6 +372,12 @@ std::vector<CraftedInput> craftedInputs() {
         {"s3m_patterns", craftedS3mPatterns},
         {"xm_instruments", craftedXmInstruments},
         {"mod_tags", craftedModTags},
+        {"gdm_samples", craftedGdmSamples},
+        {"imf_instruments", craftedImfInstruments},
+        {"amf_tracks", craftedAmfTracks},
+        {"psm_chunks", craftedPsmChunks},
+        {"dsm_chunks", craftedDsmChunks},
+        {"mdl_chunks", craftedMdlChunks},
         {"mt2_patterns", craftedMt2Patterns},
         {"j2b_bodies", craftedJ2bBodies},
         {"okt_chunks", craftedOktChunks},

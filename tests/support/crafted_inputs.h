@@ -34,6 +34,34 @@ Bytes craftedXmInstruments(std::size_t size);
 /// "M.K." over and over: a MOD candidate every 4 bytes.
 Bytes craftedModTags(std::size_t size);
 
+/// A GDM candidate every 160 bytes, each with 256 sample headers that all candidates share at the
+/// end of the file; the sample data lies past the file's end, so every candidate reads all 256
+/// headers and is turned down.
+Bytes craftedGdmSamples(std::size_t size);
+
+/// Groups of 60 IMF candidates 1 KiB apart, each one's pattern leading to the same run of
+/// instruments of 255 empty samples each after the group; the run's last instrument claims 256
+/// samples, so every candidate reads all the others and is turned down.
+Bytes craftedImfInstruments(std::size_t size);
+
+/// A DSMI AMF candidate every 256 bytes, each with a map of 65535 tracks over the candidates
+/// after it, whose highest number sends the walk of empty tracks to the end of the file, where
+/// the sample data would start: every candidate reads its map and walks, and is turned down.
+Bytes craftedAmfTracks(std::size_t size);
+
+/// A chunked PSM candidate every 20 bytes, each inside the data of a DSMP chunk of a run of such
+/// chunks to the end of the file: every candidate walks the chunks after it, and none has a song.
+Bytes craftedPsmChunks(std::size_t size);
+
+/// A DSM candidate every 220 bytes, each inside the data of a PATT chunk of a run of such chunks
+/// to the end of the file: every candidate walks 256 chunks after it and is turned down at the
+/// 257th, one more than its song says.
+Bytes craftedDsmChunks(std::size_t size);
+
+/// An MDL candidate every 162 bytes, each with an IN chunk and the ten other chunks, empty, then
+/// a second IN: every candidate walks all eleven and is turned down.
+Bytes craftedMdlChunks(std::size_t size);
+
 /// Groups of up to 256 MT2 candidates, 388 bytes apart, each candidate's extra data reaching to the
 /// run after its group: up to 65535 empty pattern headers and 511 empty slots, the last of which
 /// claims more than the file holds, so that every candidate reads the whole run and is turned down.

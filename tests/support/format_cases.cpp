@@ -1,0 +1,62 @@
+#include "tests/support/format_cases.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/memory_file.h"
+#include "tests/support/module_builder.h"
+
+namespace zendrow::test {
+
+void addWhole(std::vector<FormatCase>& cases, const std::string& description, ModuleKind kind, const Bytes& module,
+              const std::string& title) {
+    cases.push_back({description + ", alone", module, {{kind, 0, module.size(), 0, title}}});
+    cases.push_back(
+        {description + ", among junk", junk(1001, 7) + module + junk(333, 8), {{kind, 1001, module.size(), 0, title}}});
+}
+
+void addCut(std::vector<FormatCase>& cases, const std::string& description, ModuleKind kind, const Bytes& module,
+            std::size_t keep, const std::string& title, bool missingAtLeast) {
+    cases.push_back({description,
+                     junk(21, 20) + module.substr(0, keep),
+                     {{kind, 21, keep, module.size() - keep, title, missingAtLeast}}});
+}
+
+void addGone(std::vector<FormatCase>& cases, const std::string& description, const Bytes& module, std::size_t keep) {
+    cases.push_back({description, junk(21, 21) + module.substr(0, keep), {}});
+}
+
+void expectScan(const FormatCase& c) {
+    MemoryFile file(c.file);
+    std::vector<FoundModule> found;
+    std::string error;
+    ASSERT_TRUE(ModuleScanner().scan(
+        file, c.file.size(),
+        [&](const FoundModule& module) {
+            found.push_back(module);
+            return true;
+        },
+        [](std::uint64_t) { return true; }, error))
+        << error;
+    EXPECT_FALSE(file.readPastEnd);
+    ASSERT_EQ(found.size(), c.modules.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE("module " + std::to_string(i));
+        const ExpectedModule& expected = c.modules[i];
+        EXPECT_EQ(found[i].kind, expected.kind);
+        EXPECT_EQ(found[i].offset, expected.offset);
+        EXPECT_EQ(found[i].length, expected.length);
+        if (expected.missingAtLeast) {
+            EXPECT_GT(found[i].missing, 0u);
+            EXPECT_LE(found[i].missing, expected.missing);
+        } else {
+            EXPECT_EQ(found[i].missing, expected.missing);
+        }
+        EXPECT_EQ(found[i].title, expected.title);
+    }
+}
+
+std::string formatCaseName(const FormatCase& c, std::size_t index) {
+    return std::to_string(index) + "_" + caseName(c.description);
+}
+
+} // namespace zendrow::test

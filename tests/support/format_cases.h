@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/module_scanner.h"
+#include "tests/support/fixtures.h"
+
+// The table every format's test runs through the whole-file search: a file and the modules it must
+// give, with makers for the rows that each format has (whole, cut, gone, among others).
+namespace zendrow::test {
+
+struct ExpectedModule {
+    ModuleKind kind{};
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    std::uint64_t missing = 0;
+    std::string title{};
+    bool missingAtLeast = false; ///< the cut hides headers: 0 < found missing <= missing
+};
+
+struct FormatCase {
+    std::string description;
+    Bytes file;
+    std::vector<ExpectedModule> modules;
+};
+
+inline void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.description;
+}
+
+/// The module alone, and again at an odd offset with junk around it.
+void addWhole(std::vector<FormatCase>& cases, const std::string& description, ModuleKind kind, const Bytes& module,
+              const std::string& title);
+
+/// The module's first keep bytes after junk: a module with the rest missing.
+void addCut(std::vector<FormatCase>& cases, const std::string& description, ModuleKind kind, const Bytes& module,
+            std::size_t keep, const std::string& title, bool missingAtLeast = false);
+
+/// The module's first keep bytes after junk: a header is cut, so no module.
+void addGone(std::vector<FormatCase>& cases, const std::string& description, const Bytes& module, std::size_t keep);
+
+/// Scans file whole and checks that exactly the expected modules are found; reads stay in the file.
+void expectScan(const FormatCase& c);
+
+/// A GoogleTest name for the case at index.
+std::string formatCaseName(const FormatCase& c, std::size_t index);
+
+} // namespace zendrow::test

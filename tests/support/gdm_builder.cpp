@@ -1,0 +1,89 @@
+#include "tests/support/gdm_builder.h"
+
+#include "tests/support/byte_put.h"
+#include "tests/support/module_builder.h"
+
+namespace zendrow::test {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 157;
+constexpr std::size_t kSampleHeaderSize = 62;
+
+Bytes gdmPattern() {
+    // Row 0: channel 0 with a note (C-4) and instrument 1; then 64 row ends.
+    Bytes rows = Bytes("\x20\x31\x01", 3) + Bytes(64, '\0');
+    return u16le(static_cast<std::uint16_t>(rows.size() + 2)) + rows;
+}
+
+} // namespace
+
+Bytes buildGdm(const GdmLayout& layout) {
+    std::vector<GdmSample> samples = layout.samples;
+    if (samples.empty())
+        samples.push_back({});
+
+    Bytes orders;
+    Bytes patterns;
+    for (int i = 0; i < layout.patterns; ++i) {
+        orders += static_cast<char>(i);
+        patterns += gdmPattern();
+    }
+    Bytes sampleHeaders(kSampleHeaderSize * samples.size(), '\0');
+    Bytes data;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::size_t at = i * kSampleHeaderSize;
+        put::text(sampleHeaders, at, "Sample " + std::to_string(i + 1), 32);
+        put::le32(sampleHeaders, at + 45, samples[i].length);
+        put::u8(sampleHeaders, at + 57, samples[i].sixteenBit ? 2 : 0);
+        put::le16(sampleHeaders, at + 58, 8363);
+        put::u8(sampleHeaders, at + 60, 64);
+        data += repeated(samples[i].fill, samples[i].length);
+    }
+
+    Bytes out(kHeaderSize, '\0');
+    put::raw(out, 0, "GDM\xFE");
+    put::text(out, 4, layout.title, 32);
+    put::text(out, 36, "Zendrow tests", 32);
+    put::raw(out, 68, "\r\n\x1aGMFS\x01");
+    for (int c = 0; c < 32; ++c)
+        put::u8(out, 81 + static_cast<std::size_t>(c), c < layout.channels ? (c % 2 == 0 ? 3 : 12) : 0xFF);
+    put::u8(out, 113, 64);
+    put::u8(out, 114, 6);
+    put::u8(out, 115, 125);
+    put::le16(out, 116, 3); // converted from S3M
+    put::u8(out, 122, static_cast<unsigned>(layout.patterns - 1));
+    put::u8(out, 127, static_cast<unsigned>(layout.patterns - 1));
+    put::u8(out, 136, static_cast<unsigned>(samples.size() - 1));
+
+    auto append = [&](const Bytes& part) {
+        const auto at = static_cast<std::uint32_t>(out.size());
+        out += part;
+        return at;
+    };
+    std::uint32_t ordersAt = 0, headersAt = 0, patternsAt = 0, dataAt = 0, messageAt = 0;
+    if (layout.dataFirst) {
+        dataAt = append(data);
+        patternsAt = append(patterns);
+        messageAt = append(layout.message);
+        headersAt = append(sampleHeaders);
+        ordersAt = append(orders);
+    } else {
+        ordersAt = append(orders);
+        headersAt = append(sampleHeaders);
+        patternsAt = append(patterns);
+        dataAt = append(data);
+        messageAt = append(layout.message);
+    }
+    put::le32(out, 118, ordersAt);
+    put::le32(out, 123, patternsAt);
+    put::le32(out, 128, headersAt);
+    put::le32(out, 132, dataAt);
+    if (!layout.message.empty()) {
+        put::le32(out, 137, messageAt);
+        put::le32(out, 141, static_cast<std::uint32_t>(layout.message.size()));
+    }
+    return out;
+}
+
+} // namespace zendrow::test

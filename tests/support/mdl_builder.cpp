@@ -1,0 +1,51 @@
+#include "tests/support/mdl_builder.h"
+
+#include "tests/support/byte_put.h"
+#include "tests/support/module_builder.h"
+
+namespace zendrow::test {
+
+namespace {
+
+Bytes chunk(std::string_view id, const Bytes& data) {
+    return Bytes(id) + u32le(static_cast<std::uint32_t>(data.size())) + data;
+}
+
+} // namespace
+
+Bytes buildMdl(const MdlLayout& layout) {
+    Bytes info(91, '\0');
+    put::text(info, 0, layout.title, 32);
+    put::text(info, 32, "Zendrow tests", 20);
+    put::le16(info, 52, 1);
+    put::u8(info, 56, 255);
+    put::u8(info, 57, 6);
+    put::u8(info, 58, 125);
+    for (int c = 0; c < 32; ++c)
+        put::u8(info, 59 + static_cast<std::size_t>(c), c < layout.channels ? 0x40 : 0x80);
+    info += '\0'; // the one order
+    for (int c = 0; c < layout.channels; ++c)
+        info += "Chan " + std::to_string(c % 100) + Bytes(c < 10 ? 2 : 1, ' ');
+
+    Bytes headers(1, static_cast<char>(layout.samples.size()));
+    Bytes data;
+    for (std::size_t i = 0; i < layout.samples.size(); ++i) {
+        Bytes sample(59, '\0');
+        put::u8(sample, 0, static_cast<unsigned>(i + 1));
+        put::text(sample, 1, "Sample " + std::to_string(i + 1), 32);
+        put::text(sample, 33, "SAMPLE", 8);
+        put::le32(sample, 41, 4181);
+        put::le32(sample, 45, layout.samples[i]);
+        headers += sample;
+        data += repeated("\x10\xf0", layout.samples[i]);
+    }
+
+    Bytes out = "DMDL\x11" + chunk("IN", info);
+    if (!layout.message.empty())
+        out += chunk("ME", layout.message);
+    if (!layout.samples.empty())
+        out += layout.dataFirst ? chunk("SA", data) + chunk("IS", headers) : chunk("IS", headers) + chunk("SA", data);
+    return out;
+}
+
+} // namespace zendrow::test

@@ -1,0 +1,137 @@
+#include "tests/support/psm_builder.h"
+
+#include "tests/support/byte_put.h"
+#include "tests/support/module_builder.h"
+
+namespace zendrow::test {
+
+namespace {
+
+Bytes chunk(std::string_view id, const Bytes& data) {
+    return Bytes(id) + u32le(static_cast<std::uint32_t>(data.size())) + data;
+}
+
+std::string patternId(int i) {
+    std::string id = "P" + std::to_string(i);
+    id.resize(4, ' ');
+    return id;
+}
+
+} // namespace
+
+Bytes buildPsm(const PsmLayout& layout) {
+    Bytes orderList = u16le(0);
+    for (int i = 0; i < layout.patterns; ++i)
+        orderList += "\x01" + patternId(i);
+    orderList += Bytes("\x07\x06\x08\x7d\x00", 5); // speed 6, tempo 125, end
+    Bytes songHeader = Bytes("MAINSONG ", 9) + '\x01' + static_cast<char>(layout.channels);
+    const Bytes song = chunk("SONG", songHeader + chunk("DATE", "940902") + chunk("OPLH", orderList));
+
+    Bytes samples;
+    for (std::size_t i = 0; i < layout.samples.size(); ++i) {
+        Bytes header(96, '\0');
+        put::u8(header, 0, 0x80);
+        put::text(header, 1, "SONG", 8);
+        put::text(header, 9, "INS" + std::to_string(i % 10), 4);
+        put::text(header, 13, "Sample " + std::to_string(i + 1), 33);
+        put::le16(header, 52, static_cast<unsigned>(i));
+        put::le32(header, 54, layout.samples[i]);
+        put::le32(header, 62, 0xFFFFFFFF);
+        put::u8(header, 68, 64);
+        put::le32(header, 73, 8363);
+        samples += chunk("DSMP", header + repeated("\x01\xff", layout.samples[i]));
+    }
+
+    Bytes patterns;
+    for (int i = 0; i < layout.patterns; ++i) {
+        Bytes rows;
+        for (int row = 0; row < 64; ++row)
+            rows += u16le(2);
+        const Bytes body = patternId(i) + u16le(64) + rows;
+        patterns += chunk("PBOD", u32le(static_cast<std::uint32_t>(body.size() + 4)) + body);
+    }
+
+    const Bytes start = chunk("SDFT", "MAINSONG");
+    const Bytes named = chunk("TITL", layout.title);
+    const Bytes chunks =
+        layout.tablesLast ? start + patterns + named + song + samples : start + named + song + samples + patterns;
+    return "PSM " + u32le(static_cast<std::uint32_t>(chunks.size() + 4)) + "FILE" + chunks;
+}
+
+Bytes buildPsm16(const PsmLayout& layout) {
+    Bytes out(146, '\0');
+    put::raw(out, 0, "PSM\xFE");
+    put::text(out, 4, layout.title, 59);
+    put::u8(out, 63, 0x1A);
+    put::u8(out, 65, 0x10);
+    put::u8(out, 67, 6);
+    put::u8(out, 68, 125);
+    put::u8(out, 69, 255);
+    const auto samples = static_cast<std::uint32_t>(layout.samples.size());
+    put::le16(out, 70, static_cast<unsigned>(layout.patterns));
+    put::le16(out, 72, static_cast<unsigned>(layout.patterns));
+    put::le16(out, 74, static_cast<unsigned>(layout.patterns));
+    put::le16(out, 76, samples);
+    put::le16(out, 78, static_cast<unsigned>(layout.channels));
+    put::le16(out, 80, static_cast<unsigned>(layout.channels));
+
+    Bytes orders;
+    for (int i = 0; i < layout.patterns; ++i)
+        orders += static_cast<char>(i);
+    Bytes patterns;
+    for (int i = 0; i < layout.patterns; ++i) {
+        // 64 rows that each end at once; 68 bytes, padded to 80.
+        Bytes pattern = u16le(68) + '\x40' + static_cast<char>(layout.channels) + Bytes(64, '\0');
+        pattern.resize(80, '\0');
+        patterns += pattern;
+    }
+    Bytes data;
+    for (std::uint32_t length : layout.samples)
+        data += repeated("\x02\xfe", length);
+
+    auto append = [&](std::string_view id, const Bytes& body) {
+        out += id;
+        const auto at = static_cast<std::uint32_t>(out.size());
+        out += body;
+        return at;
+    };
+    auto appendData = [&]() {
+        const auto at = static_cast<std::uint32_t>(out.size());
+        out += data;
+        return at;
+    };
+    std::uint32_t dataAt = 0, patternsAt = 0;
+    if (layout.tablesLast) {
+        dataAt = appendData();
+        patternsAt = append("PPAT", patterns);
+    }
+    put::le32(out, 82, append("PORD", orders));
+    put::le32(out, 86, append("PPAN", Bytes(static_cast<std::size_t>(layout.channels), '\x08')));
+    const std::uint32_t headersAt = append("PSAH", Bytes(64 * samples, '\0'));
+    if (!layout.tablesLast) {
+        patternsAt = append("PPAT", patterns);
+        dataAt = appendData();
+    }
+    put::le32(out, 90, patternsAt);
+    put::le32(out, 94, headersAt);
+    put::le32(out, 102, static_cast<std::uint32_t>(patterns.size()));
+    for (std::uint32_t i = 0, offset = dataAt; i < samples; offset += layout.samples[i], ++i) {
+        const std::size_t at = headersAt + 64 * i;
+        put::text(out, at, "SAMPLE.SMP", 13);
+        put::text(out, at + 13, "Sample " + std::to_string(i + 1), 24);
+        put::le32(out, at + 37, offset);
+        put::le16(out, at + 45, i + 1);
+        put::u8(out, at + 47, 0x08); // unsigned
+        put::le32(out, at + 48, layout.samples[i]);
+        put::u8(out, at + 60, 0x78);
+        put::u8(out, at + 61, 64);
+        put::le16(out, at + 62, 8363);
+    }
+    if (!layout.comment.empty()) {
+        put::le32(out, 98, static_cast<std::uint32_t>(out.size()));
+        out += u16le(static_cast<std::uint16_t>(layout.comment.size())) + layout.comment;
+    }
+    return out;
+}
+
+} // namespace zendrow::test
