@@ -8,6 +8,7 @@
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/mtm_builder.h"
 #include "tests/support/zip_builder.h"
 
 using namespace zendrow::test;
@@ -143,6 +144,14 @@ int main(int argc, char** argv) {
     }
     write("fuzz_extract", "scan_same_title_twice",
           '\x2a' + containerOf({{5, it}, {it.size() + 9, it}}, 2 * it.size() + 20));
+    // The formats beyond the first four: a module of each, and one cut in its data.
+    const Seed formatSeeds[] = {
+        {"mtm", buildMtm({.title = "Seed MTM", .samples = {{.length = 30}, {.length = 20, .sixteenBit = true}}})},
+    };
+    for (const Seed& seed : formatSeeds) {
+        write("fuzz_scan", seed.name, seed.bytes);
+        write("fuzz_scan", std::string(seed.name) + "_cut", seed.bytes.substr(0, seed.bytes.size() - 7));
+    }
     int fake = 0;
     for (const Bytes& bytes : falseSignatures())
         write("fuzz_scan", "false_" + std::to_string(++fake), bytes);

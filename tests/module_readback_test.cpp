@@ -15,6 +15,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/mtm_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
@@ -140,6 +141,15 @@ std::vector<ReadBackCase> readBackCases() {
         {"MOD, 12 channels", test::buildMod({.title = "Twelve", .channels = 12}), "mod", "Twelve"},
         {"MOD, 31 samples", test::buildMod({.title = "Many", .sampleWords = std::vector<std::uint16_t>(31, 8)}), "mod",
          "Many"},
+        {"MTM with 8-bit and 16-bit samples and a comment",
+         test::buildMtm({.title = "Full MTM",
+                         .channels = 8,
+                         .patterns = 3,
+                         .spareTracks = 1,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 600, .sixteenBit = true}},
+                         .comment = Bytes(80, 'c')}),
+         "mtm", "Full MTM"},
+        {"MTM, one channel, nothing else", test::buildMtm({.title = "Bare MTM", .channels = 1}), "mtm", "Bare MTM"},
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/formats/it_format.h"
 #include "engine/formats/mod_format.h"
+#include "engine/formats/mtm_format.h"
 #include "engine/formats/s3m_format.h"
 #include "engine/formats/xm_format.h"
 
@@ -19,6 +20,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kS3mFormat,
     kXmFormat,
     kModFormat,
+    kMtmFormat,
 };
 
 namespace formats_detail {

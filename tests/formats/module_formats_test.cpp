@@ -4,6 +4,7 @@
 
 #include "engine/output_naming.h"
 #include "tests/support/module_builder.h"
+#include "tests/support/mtm_builder.h"
 
 namespace zendrow {
 namespace {
@@ -19,6 +20,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildXm({.title = "Row"});
     case ModuleKind::MOD:
         return test::buildMod({.title = "Row", .channels = 6});
+    case ModuleKind::MTM:
+        return test::buildMtm({.title = "Row"});
     }
     return {};
 }
@@ -43,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM and MOD");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD and MTM");
 }
 
 } // namespace

@@ -126,6 +126,23 @@ Bytes craftedModTags(std::size_t size) {
     return repeated("M.K.", size);
 }
 
+Bytes craftedMtmPatterns(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t tableSize = 256 * 64;
+    const std::size_t table = size - tableSize;
+    put16(bytes, size - 2, 0xFFFF);
+    // The table lies 66 + 128 bytes and the tracks past each start, and each track is 192 bytes.
+    for (std::size_t tracks = 1; 66 + 128 + 192 * tracks <= table; ++tracks) {
+        const std::size_t start = table - 66 - 128 - 192 * tracks;
+        putText(bytes, start, "MTM\x10");
+        put16(bytes, start + 24, static_cast<std::uint16_t>(tracks));
+        bytes[start + 26] = '\xFF'; // 256 patterns
+        bytes[start + 32] = 64;
+        bytes[start + 33] = 4;
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -133,6 +150,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"s3m_patterns", craftedS3mPatterns},
         {"xm_instruments", craftedXmInstruments},
         {"mod_tags", craftedModTags},
+        {"mtm_patterns", craftedMtmPatterns},
     };
 }
 

@@ -34,6 +34,11 @@ Bytes craftedXmInstruments(std::size_t size);
 /// "M.K." over and over: a MOD candidate every 4 bytes.
 Bytes craftedModTags(std::size_t size);
 
+/// MTM candidates every 192 bytes, their tracks leading each to the same 256-pattern table at the
+/// end of the file, whose last track number is one not saved: every candidate reads the whole
+/// table and is turned down.
+Bytes craftedMtmPatterns(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);

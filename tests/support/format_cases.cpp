@@ -1,0 +1,41 @@
+#include "tests/support/format_cases.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/memory_file.h"
+
+namespace zendrow::test {
+
+std::vector<FoundModule> scanAll(const Bytes& bytes) {
+    MemoryFile file(bytes);
+    std::vector<FoundModule> found;
+    std::string error;
+    EXPECT_TRUE(ModuleScanner().scan(
+        file, bytes.size(),
+        [&](const FoundModule& module) {
+            found.push_back(module);
+            return true;
+        },
+        [](std::uint64_t) { return true; }, error))
+        << error;
+    EXPECT_FALSE(file.readPastEnd);
+    return found;
+}
+
+void expectModules(const std::vector<FoundModule>& found, const std::vector<ExpectedModule>& expected) {
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE("module " + std::to_string(i));
+        EXPECT_EQ(found[i].kind, expected[i].kind);
+        EXPECT_EQ(found[i].offset, expected[i].offset);
+        EXPECT_EQ(found[i].length, expected[i].length);
+        EXPECT_EQ(found[i].missing, expected[i].missing);
+        EXPECT_EQ(found[i].title, expected[i].title);
+    }
+}
+
+std::string formatCaseName(std::size_t index, const FormatCase& c) {
+    return std::to_string(index) + "_" + caseName(c.description);
+}
+
+} // namespace zendrow::test
