@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/allegro_builder.h"
+#include "tests/support/composer669_builder.h"
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_builder.h"
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
     // The formats beyond the first four: a module of each, and one cut in its data.
     const Seed formatSeeds[] = {
         {"mtm", buildMtm({.title = "Seed MTM", .samples = {{.length = 30}, {.length = 20, .sixteenBit = true}}})},
+        {"669", buildComposer669({.title = "Seed 669", .samples = {30, 20}})},
+        {"669_unis", buildComposer669({.title = "Seed UNIS", .unis = true, .patterns = 2})},
     };
     for (const Seed& seed : formatSeeds) {
         write("fuzz_scan", seed.name, seed.bytes);

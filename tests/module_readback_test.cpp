@@ -11,6 +11,7 @@
 #include "archive/archive_layer.h"
 #include "engine/conversion_run.h"
 #include "tests/support/allegro_builder.h"
+#include "tests/support/composer669_builder.h"
 #include "tests/support/fake_run_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/memory_file.h"
@@ -150,6 +151,9 @@ std::vector<ReadBackCase> readBackCases() {
                          .comment = Bytes(80, 'c')}),
          "mtm", "Full MTM"},
         {"MTM, one channel, nothing else", test::buildMtm({.title = "Bare MTM", .channels = 1}), "mtm", "Bare MTM"},
+        {"Composer 669 with samples",
+         test::buildComposer669({.title = "Full 669", .patterns = 3, .samples = {1000, 0, 500}}), "669", "Full 669"},
+        {"UNIS 669, one pattern", test::buildComposer669({.title = "UNIS 669", .unis = true}), "669", "UNIS 669"},
     };
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/formats/composer669_format.h"
 #include "engine/formats/it_format.h"
 #include "engine/formats/mod_format.h"
 #include "engine/formats/mtm_format.h"
@@ -21,6 +22,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kXmFormat,
     kModFormat,
     kMtmFormat,
+    kComposer669Format,
 };
 
 namespace formats_detail {

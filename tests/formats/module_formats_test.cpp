@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/output_naming.h"
+#include "tests/support/composer669_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mtm_builder.h"
 
@@ -22,6 +23,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildMod({.title = "Row", .channels = 6});
     case ModuleKind::MTM:
         return test::buildMtm({.title = "Row"});
+    case ModuleKind::Composer669:
+        return test::buildComposer669({.title = "Row"});
     }
     return {};
 }
@@ -46,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD and MTM");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MTM and 669");
 }
 
 } // namespace

@@ -143,6 +143,10 @@ Bytes craftedMtmPatterns(std::size_t size) {
     return bytes;
 }
 
+Bytes crafted669Headers(std::size_t size) {
+    return repeated(Bytes("if\x01\x01", 4), size);
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -151,6 +155,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"xm_instruments", craftedXmInstruments},
         {"mod_tags", craftedModTags},
         {"mtm_patterns", craftedMtmPatterns},
+        {"669_headers", crafted669Headers},
     };
 }
 

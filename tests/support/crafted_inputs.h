@@ -39,6 +39,10 @@ Bytes craftedModTags(std::size_t size);
 /// table and is turned down.
 Bytes craftedMtmPatterns(std::size_t size);
 
+/// "if" and two bytes of 1, over and over: a 669 candidate every 4 bytes whose counts pass, so
+/// that each reads its whole header before a tempo turns it down.
+Bytes crafted669Headers(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
