@@ -10,6 +10,8 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mtm_builder.h"
+#include "tests/support/stm_builder.h"
+#include "tests/support/stx_builder.h"
 #include "tests/support/zip_builder.h"
 
 using namespace zendrow::test;
@@ -150,6 +152,14 @@ int main(int argc, char** argv) {
         {"mtm", buildMtm({.title = "Seed MTM", .samples = {{.length = 30}, {.length = 20, .sixteenBit = true}}})},
         {"669", buildComposer669({.title = "Seed 669", .samples = {30, 20}})},
         {"669_unis", buildComposer669({.title = "Seed UNIS", .unis = true, .patterns = 2})},
+        {"stm", buildStm({.title = "Seed STM", .samples = {30, 0, 20}})},
+        {"stm_packed", buildStm({.title = "Seed packed", .tracker = "SWavePro", .packedCells = true, .samples = {9}})},
+        {"stx", buildStx({.title = "Seed STX", .samples = {{.length = 30}, {.length = 10, .sixteenBit = true}}})},
+        {"stx_tables_later", buildStx({.title = "Seed 1.1",
+                                       .patterns = 2,
+                                       .samples = {{.length = 70}},
+                                       .lengthPrefix = false,
+                                       .tablesAfterPatterns = true})},
     };
     for (const Seed& seed : formatSeeds) {
         write("fuzz_scan", seed.name, seed.bytes);

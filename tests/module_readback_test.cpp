@@ -17,6 +17,8 @@
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mtm_builder.h"
+#include "tests/support/stm_builder.h"
+#include "tests/support/stx_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_builder.h"
 
@@ -154,6 +156,19 @@ std::vector<ReadBackCase> readBackCases() {
         {"Composer 669 with samples",
          test::buildComposer669({.title = "Full 669", .patterns = 3, .samples = {1000, 0, 500}}), "669", "Full 669"},
         {"UNIS 669, one pattern", test::buildComposer669({.title = "UNIS 669", .unis = true}), "669", "UNIS 669"},
+        {"STM with samples", test::buildStm({.title = "Full STM", .patterns = 3, .samples = {1000, 0, 500}}), "stm",
+         "Full STM"},
+        {"STM 2.00 by BMOD2STM", test::buildStm({.title = "Old STM", .tracker = "BMOD2STM", .minorVersion = 0}), "stm",
+         "Old STM"},
+        {"STX with 8-bit and 16-bit samples",
+         test::buildStx({.title = "Full STX",
+                         .patterns = 3,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 300, .sixteenBit = true}}}),
+         "stx", "Full STX"},
+        {"STX without pattern lengths, tables after the patterns",
+         test::buildStx(
+             {.title = "STX 1.1", .samples = {{.length = 64}}, .lengthPrefix = false, .tablesAfterPatterns = true}),
+         "stx", "STX 1.1"},
     };
 }
 

@@ -8,6 +8,8 @@
 #include "engine/formats/mod_format.h"
 #include "engine/formats/mtm_format.h"
 #include "engine/formats/s3m_format.h"
+#include "engine/formats/stm_format.h"
+#include "engine/formats/stx_format.h"
 #include "engine/formats/xm_format.h"
 
 namespace zendrow {
@@ -23,6 +25,8 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kModFormat,
     kMtmFormat,
     kComposer669Format,
+    kStmFormat,
+    kStxFormat,
 };
 
 namespace formats_detail {

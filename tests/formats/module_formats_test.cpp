@@ -6,6 +6,8 @@
 #include "tests/support/composer669_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mtm_builder.h"
+#include "tests/support/stm_builder.h"
+#include "tests/support/stx_builder.h"
 
 namespace zendrow {
 namespace {
@@ -25,6 +27,10 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildMtm({.title = "Row"});
     case ModuleKind::Composer669:
         return test::buildComposer669({.title = "Row"});
+    case ModuleKind::STM:
+        return test::buildStm({.title = "Row"});
+    case ModuleKind::STX:
+        return test::buildStx({.title = "Row"});
     }
     return {};
 }
@@ -49,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MTM and 669");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MTM, 669, STM and STX");
 }
 
 } // namespace

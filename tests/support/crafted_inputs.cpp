@@ -147,6 +147,43 @@ Bytes crafted669Headers(std::size_t size) {
     return repeated(Bytes("if\x01\x01", 4), size);
 }
 
+Bytes craftedStmPatterns(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 48 + 31 * 32 + 128; // header, sample headers, orders
+    for (std::size_t start = 0; start + unit <= size; start += unit) {
+        putText(bytes, start, "Crafted");
+        putText(bytes, start + 20, "!Scream!\x1a\x02\x02\x15\x60\x40\x40");
+    }
+    return bytes;
+}
+
+Bytes craftedStxPatterns(std::size_t size) {
+    Bytes bytes(size, '\xFF');
+    const std::size_t unit = 256; // header, pattern table at 64, one order at 224
+    const std::size_t group = std::max<std::size_t>(unit, std::min<std::size_t>(1024, size / 2 / unit) * unit);
+    const std::size_t run = std::min<std::size_t>(size / 2, 256 * 1024) / 16 * 16;
+    for (std::size_t groupStart = 0; groupStart < size; groupStart += group + run) {
+        for (std::size_t start = groupStart; start < groupStart + group && start + unit <= size; start += unit) {
+            std::memset(bytes.data() + start, 0, unit);
+            putText(bytes, start, "Crafted");
+            putText(bytes, start + 20, "!Scream!");
+            put16(bytes, start + 28, 64);
+            put16(bytes, start + 32, 4);  // the pattern table at 64
+            put16(bytes, start + 34, 4);  // no samples
+            put16(bytes, start + 36, 12); // the channels at 192, the order at 224
+            bytes[start + 42] = 64;
+            put32(bytes, start + 44, 1);
+            put16(bytes, start + 48, 64);
+            put16(bytes, start + 52, 1);
+            putText(bytes, start + 60, "SCRM");
+            for (std::size_t i = 0; i < 64; ++i)
+                put16(bytes, start + 64 + 2 * i,
+                      static_cast<std::uint16_t>((groupStart + group + 16 * i - start) / 16));
+        }
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -156,6 +193,8 @@ std::vector<CraftedInput> craftedInputs() {
         {"mod_tags", craftedModTags},
         {"mtm_patterns", craftedMtmPatterns},
         {"669_headers", crafted669Headers},
+        {"stm_patterns", craftedStmPatterns},
+        {"stx_patterns", craftedStxPatterns},
     };
 }
 

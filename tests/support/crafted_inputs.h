@@ -43,6 +43,14 @@ Bytes craftedMtmPatterns(std::size_t size);
 /// that each reads its whole header before a tempo turns it down.
 Bytes crafted669Headers(std::size_t size);
 
+/// STM candidates back to back, each with 64 patterns: each walks its patterns' 16384 cells
+/// through the candidates after it.
+Bytes craftedStmPatterns(std::size_t size);
+
+/// STX candidates every 256 bytes, each with 64 patterns that start 16 bytes apart in a run of
+/// 0xFF bytes: rows that never end, walked to the end of the file.
+Bytes craftedStxPatterns(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);

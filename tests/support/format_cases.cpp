@@ -29,7 +29,12 @@ void expectModules(const std::vector<FoundModule>& found, const std::vector<Expe
         EXPECT_EQ(found[i].kind, expected[i].kind);
         EXPECT_EQ(found[i].offset, expected[i].offset);
         EXPECT_EQ(found[i].length, expected[i].length);
-        EXPECT_EQ(found[i].missing, expected[i].missing);
+        if (expected[i].missingAtLeast) {
+            EXPECT_GT(found[i].missing, 0u);
+            EXPECT_LE(found[i].missing, expected[i].missing);
+        } else {
+            EXPECT_EQ(found[i].missing, expected[i].missing);
+        }
         EXPECT_EQ(found[i].title, expected[i].title);
     }
 }

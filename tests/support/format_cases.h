@@ -17,6 +17,7 @@ struct ExpectedModule {
     std::uint64_t length = 0;
     std::uint64_t missing = 0;
     std::string title{};
+    bool missingAtLeast = false; ///< the cut hides structures: 0 < found missing <= missing
 };
 
 struct FormatCase {
