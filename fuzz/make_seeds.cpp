@@ -12,6 +12,7 @@
 #include "tests/support/mtm_builder.h"
 #include "tests/support/stm_builder.h"
 #include "tests/support/stx_builder.h"
+#include "tests/support/ult_builder.h"
 #include "tests/support/zip_builder.h"
 
 using namespace zendrow::test;
@@ -160,6 +161,8 @@ int main(int argc, char** argv) {
                                        .samples = {{.length = 70}},
                                        .lengthPrefix = false,
                                        .tablesAfterPatterns = true})},
+        {"ult", buildUlt({.title = "Seed ULT", .samples = {{.length = 30}, {.length = 10, .sixteenBit = true}}})},
+        {"ult_v1", buildUlt({.title = "Seed ULT 1", .version = '1', .patterns = 2, .repeats = false})},
     };
     for (const Seed& seed : formatSeeds) {
         write("fuzz_scan", seed.name, seed.bytes);

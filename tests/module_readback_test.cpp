@@ -20,6 +20,7 @@
 #include "tests/support/stm_builder.h"
 #include "tests/support/stx_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ult_builder.h"
 #include "tests/support/zip_builder.h"
 
 namespace zendrow {
@@ -169,6 +170,16 @@ std::vector<ReadBackCase> readBackCases() {
          test::buildStx(
              {.title = "STX 1.1", .samples = {{.length = 64}}, .lengthPrefix = false, .tablesAfterPatterns = true}),
          "stx", "STX 1.1"},
+        {"ULT with 8-bit and 16-bit samples and a message",
+         test::buildUlt({.title = "Full ULT",
+                         .channels = 6,
+                         .patterns = 3,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 300, .sixteenBit = true}},
+                         .messageLines = 2}),
+         "ult", "Full ULT"},
+        {"ULT version 1, an event a row",
+         test::buildUlt({.title = "Old ULT", .version = '1', .samples = {{.length = 64}}, .repeats = false}), "ult",
+         "Old ULT"},
     };
 }
 

@@ -10,6 +10,7 @@
 #include "engine/formats/s3m_format.h"
 #include "engine/formats/stm_format.h"
 #include "engine/formats/stx_format.h"
+#include "engine/formats/ult_format.h"
 #include "engine/formats/xm_format.h"
 
 namespace zendrow {
@@ -27,6 +28,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kComposer669Format,
     kStmFormat,
     kStxFormat,
+    kUltFormat,
 };
 
 namespace formats_detail {

@@ -8,6 +8,7 @@
 #include "tests/support/mtm_builder.h"
 #include "tests/support/stm_builder.h"
 #include "tests/support/stx_builder.h"
+#include "tests/support/ult_builder.h"
 
 namespace zendrow {
 namespace {
@@ -31,6 +32,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildStm({.title = "Row"});
     case ModuleKind::STX:
         return test::buildStx({.title = "Row"});
+    case ModuleKind::ULT:
+        return test::buildUlt({.title = "Row"});
     }
     return {};
 }
@@ -55,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MTM, 669, STM and STX");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MTM, 669, STM, STX and ULT");
 }
 
 } // namespace

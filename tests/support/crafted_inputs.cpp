@@ -184,6 +184,17 @@ Bytes craftedStxPatterns(std::size_t size) {
     return bytes;
 }
 
+Bytes craftedUltTracks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 48 + 1 + 256 + 2 + 127; // header, sample count, orders, counts, panning
+    for (std::size_t start = 0; start + unit <= size; start += unit) {
+        putText(bytes, start, "MAS_UTrack_V004Crafted");
+        bytes[start + 48 + 1 + 256] = 126;
+        bytes[start + 48 + 1 + 257] = '\xFF';
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -195,6 +206,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"669_headers", crafted669Headers},
         {"stm_patterns", craftedStmPatterns},
         {"stx_patterns", craftedStxPatterns},
+        {"ult_tracks", craftedUltTracks},
     };
 }
 

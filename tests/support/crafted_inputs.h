@@ -51,6 +51,10 @@ Bytes craftedStmPatterns(std::size_t size);
 /// 0xFF bytes: rows that never end, walked to the end of the file.
 Bytes craftedStxPatterns(std::size_t size);
 
+/// ULT candidates back to back, each with 127 channels of 256 patterns: each walks its tracks,
+/// an event of 5 bytes a row, through the candidates after it to the end of the file.
+Bytes craftedUltTracks(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
