@@ -10,6 +10,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mtm_builder.h"
+#include "tests/support/ptm_builder.h"
 #include "tests/support/stm_builder.h"
 #include "tests/support/stx_builder.h"
 #include "tests/support/ult_builder.h"
@@ -162,6 +163,10 @@ int main(int argc, char** argv) {
                                        .lengthPrefix = false,
                                        .tablesAfterPatterns = true})},
         {"ult", buildUlt({.title = "Seed ULT", .samples = {{.length = 30}, {.length = 10, .sixteenBit = true}}})},
+        {"ptm", buildPtm({.title = "Seed PTM",
+                          .samples = {{.length = 30}, {.length = 0}, {.length = 8, .sixteenBit = true}}})},
+        {"ptm_data_first",
+         buildPtm({.title = "Seed data first", .patterns = 2, .samples = {{.length = 9}}, .dataFirst = true})},
         {"ult_v1", buildUlt({.title = "Seed ULT 1", .version = '1', .patterns = 2, .repeats = false})},
     };
     for (const Seed& seed : formatSeeds) {

@@ -17,6 +17,7 @@
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mtm_builder.h"
+#include "tests/support/ptm_builder.h"
 #include "tests/support/stm_builder.h"
 #include "tests/support/stx_builder.h"
 #include "tests/support/temp_dir.h"
@@ -180,6 +181,14 @@ std::vector<ReadBackCase> readBackCases() {
         {"ULT version 1, an event a row",
          test::buildUlt({.title = "Old ULT", .version = '1', .samples = {{.length = 64}}, .repeats = false}), "ult",
          "Old ULT"},
+        {"PTM with 8-bit and 16-bit samples",
+         test::buildPtm({.title = "Full PTM",
+                         .channels = 8,
+                         .patterns = 3,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 600, .sixteenBit = true}}}),
+         "ptm", "Full PTM"},
+        {"PTM with sample data first",
+         test::buildPtm({.title = "Data first", .samples = {{.length = 64}}, .dataFirst = true}), "ptm", "Data first"},
     };
 }
 

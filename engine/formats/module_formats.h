@@ -7,6 +7,7 @@
 #include "engine/formats/it_format.h"
 #include "engine/formats/mod_format.h"
 #include "engine/formats/mtm_format.h"
+#include "engine/formats/ptm_format.h"
 #include "engine/formats/s3m_format.h"
 #include "engine/formats/stm_format.h"
 #include "engine/formats/stx_format.h"
@@ -29,6 +30,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kStmFormat,
     kStxFormat,
     kUltFormat,
+    kPtmFormat,
 };
 
 namespace formats_detail {

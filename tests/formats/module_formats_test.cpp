@@ -6,6 +6,7 @@
 #include "tests/support/composer669_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mtm_builder.h"
+#include "tests/support/ptm_builder.h"
 #include "tests/support/stm_builder.h"
 #include "tests/support/stx_builder.h"
 #include "tests/support/ult_builder.h"
@@ -34,6 +35,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildStx({.title = "Row"});
     case ModuleKind::ULT:
         return test::buildUlt({.title = "Row"});
+    case ModuleKind::PTM:
+        return test::buildPtm({.title = "Row"});
     }
     return {};
 }
@@ -58,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MTM, 669, STM, STX and ULT");
+    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MTM, 669, STM, STX, ULT and PTM");
 }
 
 } // namespace

@@ -195,6 +195,29 @@ Bytes craftedUltTracks(std::size_t size) {
     return bytes;
 }
 
+Bytes craftedPtmPatterns(std::size_t size) {
+    Bytes bytes(size, '\xFF');
+    const std::size_t unit = 608 + 80; // header and one empty sample
+    const std::size_t group = std::max<std::size_t>(unit, std::min<std::size_t>(512, size / 2 / unit) * unit);
+    const std::size_t run = std::min<std::size_t>(size / 2, 256 * 1024) / 16 * 16;
+    for (std::size_t groupStart = 0; groupStart < size; groupStart += group + run) {
+        for (std::size_t start = groupStart; start < groupStart + group && start + unit <= size; start += unit) {
+            std::memset(bytes.data() + start, 0, unit);
+            putText(bytes, start, "Crafted");
+            bytes[start + 28] = 0x1A;
+            put16(bytes, start + 32, 1);
+            put16(bytes, start + 34, 1);
+            put16(bytes, start + 36, 128);
+            put16(bytes, start + 38, 4);
+            putText(bytes, start + 44, "PTMF");
+            for (std::size_t i = 0; i < 128; ++i)
+                put16(bytes, start + 352 + 2 * i,
+                      static_cast<std::uint16_t>((groupStart + group + 16 * i - start) / 16));
+        }
+    }
+    return bytes;
+}
+
 std::vector<CraftedInput> craftedInputs() {
     return {
         {"it_samples", [](std::size_t size) { return craftedItSamples(size); }},
@@ -207,6 +230,7 @@ std::vector<CraftedInput> craftedInputs() {
         {"stm_patterns", craftedStmPatterns},
         {"stx_patterns", craftedStxPatterns},
         {"ult_tracks", craftedUltTracks},
+        {"ptm_patterns", craftedPtmPatterns},
     };
 }
 

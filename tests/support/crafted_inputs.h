@@ -55,6 +55,10 @@ Bytes craftedStxPatterns(std::size_t size);
 /// an event of 5 bytes a row, through the candidates after it to the end of the file.
 Bytes craftedUltTracks(std::size_t size);
 
+/// PTM candidates every 688 bytes, each with 128 patterns that start 16 bytes apart in a run of
+/// 0xFF bytes: rows that never end, walked to the end of the file.
+Bytes craftedPtmPatterns(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
