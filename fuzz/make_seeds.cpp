@@ -6,6 +6,7 @@
 
 #include "tests/support/allegro_builder.h"
 #include "tests/support/amf_builder.h"
+#include "tests/support/composer669_builder.h"
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/dbm_builder.h"
 #include "tests/support/dsm_builder.h"
@@ -17,8 +18,13 @@
 #include "tests/support/med_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
+#include "tests/support/mtm_builder.h"
 #include "tests/support/okt_builder.h"
 #include "tests/support/psm_builder.h"
+#include "tests/support/ptm_builder.h"
+#include "tests/support/stm_builder.h"
+#include "tests/support/stx_builder.h"
+#include "tests/support/ult_builder.h"
 #include "tests/support/zip_builder.h"
 
 using namespace zendrow::test;
@@ -190,6 +196,30 @@ int main(int argc, char** argv) {
     }
     write("fuzz_extract", "scan_same_title_twice",
           '\x2a' + containerOf({{5, it}, {it.size() + 9, it}}, 2 * it.size() + 20));
+    // The formats beyond the first four: a module of each, and one cut in its data.
+    const Seed formatSeeds[] = {
+        {"mtm", buildMtm({.title = "Seed MTM", .samples = {{.length = 30}, {.length = 20, .sixteenBit = true}}})},
+        {"669", buildComposer669({.title = "Seed 669", .samples = {30, 20}})},
+        {"669_unis", buildComposer669({.title = "Seed UNIS", .unis = true, .patterns = 2})},
+        {"stm", buildStm({.title = "Seed STM", .samples = {30, 0, 20}})},
+        {"stm_packed", buildStm({.title = "Seed packed", .tracker = "SWavePro", .packedCells = true, .samples = {9}})},
+        {"stx", buildStx({.title = "Seed STX", .samples = {{.length = 30}, {.length = 10, .sixteenBit = true}}})},
+        {"stx_tables_later", buildStx({.title = "Seed 1.1",
+                                       .patterns = 2,
+                                       .samples = {{.length = 70}},
+                                       .lengthPrefix = false,
+                                       .tablesAfterPatterns = true})},
+        {"ult", buildUlt({.title = "Seed ULT", .samples = {{.length = 30}, {.length = 10, .sixteenBit = true}}})},
+        {"ptm", buildPtm({.title = "Seed PTM",
+                          .samples = {{.length = 30}, {.length = 0}, {.length = 8, .sixteenBit = true}}})},
+        {"ptm_data_first",
+         buildPtm({.title = "Seed data first", .patterns = 2, .samples = {{.length = 9}}, .dataFirst = true})},
+        {"ult_v1", buildUlt({.title = "Seed ULT 1", .version = '1', .patterns = 2, .repeats = false})},
+    };
+    for (const Seed& seed : formatSeeds) {
+        write("fuzz_scan", seed.name, seed.bytes);
+        write("fuzz_scan", std::string(seed.name) + "_cut", seed.bytes.substr(0, seed.bytes.size() - 7));
+    }
     int fake = 0;
     for (const Bytes& bytes : falseSignatures())
         write("fuzz_scan", "false_" + std::to_string(++fake), bytes);

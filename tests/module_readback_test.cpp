@@ -13,6 +13,7 @@
 #include "engine/formats/module_formats.h"
 #include "tests/support/allegro_builder.h"
 #include "tests/support/amf_builder.h"
+#include "tests/support/composer669_builder.h"
 #include "tests/support/dsm_builder.h"
 #include "tests/support/fake_run_host.h"
 #include "tests/support/dbm_builder.h"
@@ -25,9 +26,14 @@
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
+#include "tests/support/mtm_builder.h"
 #include "tests/support/okt_builder.h"
 #include "tests/support/psm_builder.h"
+#include "tests/support/ptm_builder.h"
+#include "tests/support/stm_builder.h"
+#include "tests/support/stx_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ult_builder.h"
 #include "tests/support/zip_builder.h"
 
 namespace zendrow {
@@ -153,6 +159,49 @@ std::vector<ReadBackCase> readBackCases() {
         {"MOD, 12 channels", test::buildMod({.title = "Twelve", .channels = 12}), "mod", "Twelve"},
         {"MOD, 31 samples", test::buildMod({.title = "Many", .sampleWords = std::vector<std::uint16_t>(31, 8)}), "mod",
          "Many"},
+        {"MTM with 8-bit and 16-bit samples and a comment",
+         test::buildMtm({.title = "Full MTM",
+                         .channels = 8,
+                         .patterns = 3,
+                         .spareTracks = 1,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 600, .sixteenBit = true}},
+                         .comment = Bytes(80, 'c')}),
+         "mtm", "Full MTM"},
+        {"MTM, one channel, nothing else", test::buildMtm({.title = "Bare MTM", .channels = 1}), "mtm", "Bare MTM"},
+        {"Composer 669 with samples",
+         test::buildComposer669({.title = "Full 669", .patterns = 3, .samples = {1000, 0, 500}}), "669", "Full 669"},
+        {"UNIS 669, one pattern", test::buildComposer669({.title = "UNIS 669", .unis = true}), "669", "UNIS 669"},
+        {"STM with samples", test::buildStm({.title = "Full STM", .patterns = 3, .samples = {1000, 0, 500}}), "stm",
+         "Full STM"},
+        {"STM 2.00 by BMOD2STM", test::buildStm({.title = "Old STM", .tracker = "BMOD2STM", .minorVersion = 0}), "stm",
+         "Old STM"},
+        {"STX with 8-bit and 16-bit samples",
+         test::buildStx({.title = "Full STX",
+                         .patterns = 3,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 300, .sixteenBit = true}}}),
+         "stx", "Full STX"},
+        {"STX without pattern lengths, tables after the patterns",
+         test::buildStx(
+             {.title = "STX 1.1", .samples = {{.length = 64}}, .lengthPrefix = false, .tablesAfterPatterns = true}),
+         "stx", "STX 1.1"},
+        {"ULT with 8-bit and 16-bit samples and a message",
+         test::buildUlt({.title = "Full ULT",
+                         .channels = 6,
+                         .patterns = 3,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 300, .sixteenBit = true}},
+                         .messageLines = 2}),
+         "ult", "Full ULT"},
+        {"ULT version 1, an event a row",
+         test::buildUlt({.title = "Old ULT", .version = '1', .samples = {{.length = 64}}, .repeats = false}), "ult",
+         "Old ULT"},
+        {"PTM with 8-bit and 16-bit samples",
+         test::buildPtm({.title = "Full PTM",
+                         .channels = 8,
+                         .patterns = 3,
+                         .samples = {{.length = 1000}, {.length = 0}, {.length = 600, .sixteenBit = true}}}),
+         "ptm", "Full PTM"},
+        {"PTM with sample data first",
+         test::buildPtm({.title = "Data first", .samples = {{.length = 64}}, .dataFirst = true}), "ptm", "Data first"},
         {"GDM with 8- and 16-bit samples and a message",
          test::buildGdm({.title = "Full GDM",
                          .channels = 6,

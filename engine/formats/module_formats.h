@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/formats/amf_format.h"
+#include "engine/formats/composer669_format.h"
 #include "engine/formats/dbm_format.h"
 #include "engine/formats/dsm_format.h"
 #include "engine/formats/gdm_format.h"
@@ -14,9 +15,14 @@
 #include "engine/formats/med_format.h"
 #include "engine/formats/mod_format.h"
 #include "engine/formats/mt2_format.h"
+#include "engine/formats/mtm_format.h"
 #include "engine/formats/okt_format.h"
 #include "engine/formats/psm_format.h"
+#include "engine/formats/ptm_format.h"
 #include "engine/formats/s3m_format.h"
+#include "engine/formats/stm_format.h"
+#include "engine/formats/stx_format.h"
+#include "engine/formats/ult_format.h"
 #include "engine/formats/xm_format.h"
 
 namespace zendrow {
@@ -30,6 +36,12 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kS3mFormat,
     kXmFormat,
     kModFormat,
+    kMtmFormat,
+    kComposer669Format,
+    kStmFormat,
+    kStxFormat,
+    kUltFormat,
+    kPtmFormat,
     kGdmFormat,
     kImfFormat,
     kAmfFormat,

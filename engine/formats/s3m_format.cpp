@@ -10,9 +10,9 @@ namespace {
 constexpr std::size_t kHeaderSize = 0x60;
 constexpr std::size_t kInstrumentSize = 80;
 
-/// The end of the 64 packed rows at pos. A cut row ends the walk, counting 1 byte for each row
-/// still to come (its end byte).
-std::uint64_t rowsEnd(ByteSource& source, std::uint64_t pos) {
+} // namespace
+
+std::uint64_t s3mRowsEnd(ByteSource& source, std::uint64_t pos) {
     int rows = 0;
     while (rows < 64) {
         std::uint8_t what = 0;
@@ -27,8 +27,6 @@ std::uint64_t rowsEnd(ByteSource& source, std::uint64_t pos) {
     }
     return pos;
 }
-
-} // namespace
 
 Verdict checkS3m(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
@@ -86,7 +84,7 @@ Verdict checkS3m(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
             return Verdict::NoModule;
         auto [known, added] = walked.try_emplace(start + at + 2, 0);
         if (added)
-            known->second = rowsEnd(source, start + at + 2);
+            known->second = s3mRowsEnd(source, start + at + 2);
         extent.cover(known->second);
     }
 

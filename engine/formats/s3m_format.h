@@ -20,6 +20,10 @@ namespace zendrow {
 /// rows cut by the file's end count one byte each as missing.
 Verdict checkS3m(ByteSource& source, std::uint64_t start, unsigned variant, FoundModule& found);
 
+/// The end of the 64 packed rows at pos (S3M's packing, which STX shares). A cut row ends the walk,
+/// counting 1 byte for each row still to come (its end byte).
+std::uint64_t s3mRowsEnd(ByteSource& source, std::uint64_t pos);
+
 inline constexpr std::array<Signature, 1> kS3mSignatures = {{{"SCRM", 44, 0}}};
 
 inline constexpr std::array<std::string_view, 2> kS3mFuzzTokens = {"\x1a\x10", "SCRS"};

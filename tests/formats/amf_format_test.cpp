@@ -114,7 +114,7 @@ TEST_P(AmfFormatTest, FindsExactlyTheModules) {
 
 INSTANTIATE_TEST_SUITE_P(Amf, AmfFormatTest, testing::ValuesIn(amfCases()),
                          [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.param, info.index);
+                             return test::formatCaseName(info.index, info.param);
                          });
 
 } // namespace

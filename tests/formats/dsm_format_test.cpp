@@ -88,7 +88,7 @@ TEST_P(DsmFormatTest, FindsExactlyTheModules) {
 
 INSTANTIATE_TEST_SUITE_P(Dsm, DsmFormatTest, testing::ValuesIn(dsmCases()),
                          [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.param, info.index);
+                             return test::formatCaseName(info.index, info.param);
                          });
 
 } // namespace

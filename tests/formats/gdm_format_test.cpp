@@ -101,7 +101,7 @@ TEST_P(GdmFormatTest, FindsExactlyTheModules) {
 
 INSTANTIATE_TEST_SUITE_P(Gdm, GdmFormatTest, testing::ValuesIn(gdmCases()),
                          [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.param, info.index);
+                             return test::formatCaseName(info.index, info.param);
                          });
 
 } // namespace

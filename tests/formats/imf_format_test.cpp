@@ -104,7 +104,7 @@ TEST_P(ImfFormatTest, FindsExactlyTheModules) {
 
 INSTANTIATE_TEST_SUITE_P(Imf, ImfFormatTest, testing::ValuesIn(imfCases()),
                          [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.param, info.index);
+                             return test::formatCaseName(info.index, info.param);
                          });
 
 } // namespace

@@ -77,7 +77,7 @@ TEST_P(MdlFormatTest, FindsExactlyTheModules) {
 
 INSTANTIATE_TEST_SUITE_P(Mdl, MdlFormatTest, testing::ValuesIn(mdlCases()),
                          [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.param, info.index);
+                             return test::formatCaseName(info.index, info.param);
                          });
 
 } // namespace

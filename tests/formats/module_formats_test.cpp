@@ -4,6 +4,7 @@
 
 #include "engine/output_naming.h"
 #include "tests/support/amf_builder.h"
+#include "tests/support/composer669_builder.h"
 #include "tests/support/dbm_builder.h"
 #include "tests/support/dsm_builder.h"
 #include "tests/support/gdm_builder.h"
@@ -13,8 +14,13 @@
 #include "tests/support/med_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
+#include "tests/support/mtm_builder.h"
 #include "tests/support/okt_builder.h"
 #include "tests/support/psm_builder.h"
+#include "tests/support/ptm_builder.h"
+#include "tests/support/stm_builder.h"
+#include "tests/support/stx_builder.h"
+#include "tests/support/ult_builder.h"
 
 namespace zendrow {
 namespace {
@@ -30,6 +36,18 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildXm({.title = "Row"});
     case ModuleKind::MOD:
         return test::buildMod({.title = "Row", .channels = 6});
+    case ModuleKind::MTM:
+        return test::buildMtm({.title = "Row"});
+    case ModuleKind::Composer669:
+        return test::buildComposer669({.title = "Row"});
+    case ModuleKind::STM:
+        return test::buildStm({.title = "Row"});
+    case ModuleKind::STX:
+        return test::buildStx({.title = "Row"});
+    case ModuleKind::ULT:
+        return test::buildUlt({.title = "Row"});
+    case ModuleKind::PTM:
+        return test::buildPtm({.title = "Row"});
     case ModuleKind::GDM:
         return test::buildGdm({.title = "Row"});
     case ModuleKind::IMF:
@@ -76,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
                          [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, GDM, IMF, AMF, PSM, DSM, MDL, MT2, J2B, OKT, MED and DBM");
+    EXPECT_EQ(formatNamesText(),
+              "IT, S3M, XM, MOD, MTM, 669, STM, STX, ULT, PTM, GDM, IMF, AMF, PSM, DSM, MDL, MT2, J2B, OKT, MED and DBM");
 }
 
 } // namespace

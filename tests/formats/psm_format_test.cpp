@@ -117,7 +117,7 @@ TEST_P(PsmFormatTest, FindsExactlyTheModules) {
 
 INSTANTIATE_TEST_SUITE_P(Psm, PsmFormatTest, testing::ValuesIn(psmCases()),
                          [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.param, info.index);
+                             return test::formatCaseName(info.index, info.param);
                          });
 
 } // namespace

@@ -126,6 +126,98 @@ Bytes craftedModTags(std::size_t size) {
     return repeated("M.K.", size);
 }
 
+Bytes craftedMtmPatterns(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t tableSize = 256 * 64;
+    const std::size_t table = size - tableSize;
+    put16(bytes, size - 2, 0xFFFF);
+    // The table lies 66 + 128 bytes and the tracks past each start, and each track is 192 bytes.
+    for (std::size_t tracks = 1; 66 + 128 + 192 * tracks <= table; ++tracks) {
+        const std::size_t start = table - 66 - 128 - 192 * tracks;
+        putText(bytes, start, "MTM\x10");
+        put16(bytes, start + 24, static_cast<std::uint16_t>(tracks));
+        bytes[start + 26] = '\xFF'; // 256 patterns
+        bytes[start + 32] = 64;
+        bytes[start + 33] = 4;
+    }
+    return bytes;
+}
+
+Bytes crafted669Headers(std::size_t size) {
+    return repeated(Bytes("if\x01\x01", 4), size);
+}
+
+Bytes craftedStmPatterns(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 48 + 31 * 32 + 128; // header, sample headers, orders
+    for (std::size_t start = 0; start + unit <= size; start += unit) {
+        putText(bytes, start, "Crafted");
+        putText(bytes, start + 20, "!Scream!\x1a\x02\x02\x15\x60\x40\x40");
+    }
+    return bytes;
+}
+
+Bytes craftedStxPatterns(std::size_t size) {
+    Bytes bytes(size, '\xFF');
+    const std::size_t unit = 256; // header, pattern table at 64, one order at 224
+    const std::size_t group = std::max<std::size_t>(unit, std::min<std::size_t>(1024, size / 2 / unit) * unit);
+    const std::size_t run = std::min<std::size_t>(size / 2, 256 * 1024) / 16 * 16;
+    for (std::size_t groupStart = 0; groupStart < size; groupStart += group + run) {
+        for (std::size_t start = groupStart; start < groupStart + group && start + unit <= size; start += unit) {
+            std::memset(bytes.data() + start, 0, unit);
+            putText(bytes, start, "Crafted");
+            putText(bytes, start + 20, "!Scream!");
+            put16(bytes, start + 28, 64);
+            put16(bytes, start + 32, 4);  // the pattern table at 64
+            put16(bytes, start + 34, 4);  // no samples
+            put16(bytes, start + 36, 12); // the channels at 192, the order at 224
+            bytes[start + 42] = 64;
+            put32(bytes, start + 44, 1);
+            put16(bytes, start + 48, 64);
+            put16(bytes, start + 52, 1);
+            putText(bytes, start + 60, "SCRM");
+            for (std::size_t i = 0; i < 64; ++i)
+                put16(bytes, start + 64 + 2 * i,
+                      static_cast<std::uint16_t>((groupStart + group + 16 * i - start) / 16));
+        }
+    }
+    return bytes;
+}
+
+Bytes craftedUltTracks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 48 + 1 + 256 + 2 + 127; // header, sample count, orders, counts, panning
+    for (std::size_t start = 0; start + unit <= size; start += unit) {
+        putText(bytes, start, "MAS_UTrack_V004Crafted");
+        bytes[start + 48 + 1 + 256] = 126;
+        bytes[start + 48 + 1 + 257] = '\xFF';
+    }
+    return bytes;
+}
+
+Bytes craftedPtmPatterns(std::size_t size) {
+    Bytes bytes(size, '\xFF');
+    const std::size_t unit = 608 + 80; // header and one empty sample
+    const std::size_t group = std::max<std::size_t>(unit, std::min<std::size_t>(512, size / 2 / unit) * unit);
+    const std::size_t run = std::min<std::size_t>(size / 2, 256 * 1024) / 16 * 16;
+    for (std::size_t groupStart = 0; groupStart < size; groupStart += group + run) {
+        for (std::size_t start = groupStart; start < groupStart + group && start + unit <= size; start += unit) {
+            std::memset(bytes.data() + start, 0, unit);
+            putText(bytes, start, "Crafted");
+            bytes[start + 28] = 0x1A;
+            put16(bytes, start + 32, 1);
+            put16(bytes, start + 34, 1);
+            put16(bytes, start + 36, 128);
+            put16(bytes, start + 38, 4);
+            putText(bytes, start + 44, "PTMF");
+            for (std::size_t i = 0; i < 128; ++i)
+                put16(bytes, start + 352 + 2 * i,
+                      static_cast<std::uint16_t>((groupStart + group + 16 * i - start) / 16));
+        }
+    }
+    return bytes;
+}
+
 Bytes craftedGdmSamples(std::size_t size) {
     Bytes bytes(size, '\0');
     const std::size_t unit = 160;
@@ -372,6 +464,12 @@ std::vector<CraftedInput> craftedInputs() {
         {"s3m_patterns", craftedS3mPatterns},
         {"xm_instruments", craftedXmInstruments},
         {"mod_tags", craftedModTags},
+        {"mtm_patterns", craftedMtmPatterns},
+        {"669_headers", crafted669Headers},
+        {"stm_patterns", craftedStmPatterns},
+        {"stx_patterns", craftedStxPatterns},
+        {"ult_tracks", craftedUltTracks},
+        {"ptm_patterns", craftedPtmPatterns},
         {"gdm_samples", craftedGdmSamples},
         {"imf_instruments", craftedImfInstruments},
         {"amf_tracks", craftedAmfTracks},

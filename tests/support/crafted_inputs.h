@@ -34,6 +34,30 @@ Bytes craftedXmInstruments(std::size_t size);
 /// "M.K." over and over: a MOD candidate every 4 bytes.
 Bytes craftedModTags(std::size_t size);
 
+/// MTM candidates every 192 bytes, their tracks leading each to the same 256-pattern table at the
+/// end of the file, whose last track number is one not saved: every candidate reads the whole
+/// table and is turned down.
+Bytes craftedMtmPatterns(std::size_t size);
+
+/// "if" and two bytes of 1, over and over: a 669 candidate every 4 bytes whose counts pass, so
+/// that each reads its whole header before a tempo turns it down.
+Bytes crafted669Headers(std::size_t size);
+
+/// STM candidates back to back, each with 64 patterns: each walks its patterns' 16384 cells
+/// through the candidates after it.
+Bytes craftedStmPatterns(std::size_t size);
+
+/// STX candidates every 256 bytes, each with 64 patterns that start 16 bytes apart in a run of
+/// 0xFF bytes: rows that never end, walked to the end of the file.
+Bytes craftedStxPatterns(std::size_t size);
+
+/// ULT candidates back to back, each with 127 channels of 256 patterns: each walks its tracks,
+/// an event of 5 bytes a row, through the candidates after it to the end of the file.
+Bytes craftedUltTracks(std::size_t size);
+
+/// PTM candidates every 688 bytes, each with 128 patterns that start 16 bytes apart in a run of
+/// 0xFF bytes: rows that never end, walked to the end of the file.
+Bytes craftedPtmPatterns(std::size_t size);
 /// A GDM candidate every 160 bytes, each with 256 sample headers that all candidates share at the
 /// end of the file; the sample data lies past the file's end, so every candidate reads all 256
 /// headers and is turned down.

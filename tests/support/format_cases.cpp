@@ -25,12 +25,12 @@ void addGone(std::vector<FormatCase>& cases, const std::string& description, con
     cases.push_back({description, junk(21, 21) + module.substr(0, keep), {}});
 }
 
-void expectScan(const FormatCase& c) {
-    MemoryFile file(c.file);
+std::vector<FoundModule> scanAll(const Bytes& bytes) {
+    MemoryFile file(bytes);
     std::vector<FoundModule> found;
     std::string error;
-    ASSERT_TRUE(ModuleScanner().scan(
-        file, c.file.size(),
+    EXPECT_TRUE(ModuleScanner().scan(
+        file, bytes.size(),
         [&](const FoundModule& module) {
             found.push_back(module);
             return true;
@@ -38,24 +38,31 @@ void expectScan(const FormatCase& c) {
         [](std::uint64_t) { return true; }, error))
         << error;
     EXPECT_FALSE(file.readPastEnd);
-    ASSERT_EQ(found.size(), c.modules.size());
+    return found;
+}
+
+void expectModules(const std::vector<FoundModule>& found, const std::vector<ExpectedModule>& expected) {
+    ASSERT_EQ(found.size(), expected.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
         SCOPED_TRACE("module " + std::to_string(i));
-        const ExpectedModule& expected = c.modules[i];
-        EXPECT_EQ(found[i].kind, expected.kind);
-        EXPECT_EQ(found[i].offset, expected.offset);
-        EXPECT_EQ(found[i].length, expected.length);
-        if (expected.missingAtLeast) {
+        EXPECT_EQ(found[i].kind, expected[i].kind);
+        EXPECT_EQ(found[i].offset, expected[i].offset);
+        EXPECT_EQ(found[i].length, expected[i].length);
+        if (expected[i].missingAtLeast) {
             EXPECT_GT(found[i].missing, 0u);
-            EXPECT_LE(found[i].missing, expected.missing);
+            EXPECT_LE(found[i].missing, expected[i].missing);
         } else {
-            EXPECT_EQ(found[i].missing, expected.missing);
+            EXPECT_EQ(found[i].missing, expected[i].missing);
         }
-        EXPECT_EQ(found[i].title, expected.title);
+        EXPECT_EQ(found[i].title, expected[i].title);
     }
 }
 
-std::string formatCaseName(const FormatCase& c, std::size_t index) {
+void expectScan(const FormatCase& c) {
+    expectModules(scanAll(c.file), c.modules);
+}
+
+std::string formatCaseName(std::size_t index, const FormatCase& c) {
     return std::to_string(index) + "_" + caseName(c.description);
 }
 

@@ -42,10 +42,16 @@ void addCut(std::vector<FormatCase>& cases, const std::string& description, Modu
 /// The module's first keep bytes after junk: a header is cut, so no module.
 void addGone(std::vector<FormatCase>& cases, const std::string& description, const Bytes& module, std::size_t keep);
 
-/// Scans file whole and checks that exactly the expected modules are found; reads stay in the file.
+/// The search over file in memory; fails the test when it fails or reads past the file's end.
+std::vector<FoundModule> scanAll(const Bytes& file);
+
+/// Checks that found holds exactly the modules expected, in order.
+void expectModules(const std::vector<FoundModule>& found, const std::vector<ExpectedModule>& expected);
+
+/// Scans the case's file whole and checks that exactly the expected modules are found.
 void expectScan(const FormatCase& c);
 
-/// A GoogleTest name for the case at index.
-std::string formatCaseName(const FormatCase& c, std::size_t index);
+/// A GoogleTest name for a table's row.
+std::string formatCaseName(std::size_t index, const FormatCase& c);
 
 } // namespace zendrow::test

@@ -1,0 +1,118 @@
+// MultiTracker modules in the whole-file search: found whole or cut, turned down when their header
+// or pattern table is not sane, and found beside modules of other formats.
+#include <gtest/gtest.h>
+
+#include "tests/support/byte_writer.h"
+#include "tests/support/format_cases.h"
+#include "tests/support/module_builder.h"
+#include "tests/support/mtm_builder.h"
+
+namespace zendrow {
+namespace {
+
+using test::Bytes;
+using test::FormatCase;
+
+Bytes fullMtm(const std::string& title) {
+    return test::buildMtm(
+        {.title = title,
+         .channels = 8,
+         .patterns = 3,
+         .spareTracks = 2,
+         .samples = {{.length = 1000, .fill = "mtm"}, {.length = 0}, {.length = 600, .sixteenBit = true}},
+         .comment = Bytes(80, 'c')});
+}
+
+class MtmFormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(MtmFormatTest, FindsExactlyTheModules) {
+    test::expectModules(test::scanAll(GetParam().file), GetParam().modules);
+}
+
+std::vector<FormatCase> mtmCases() {
+    using test::writer::put16;
+    using test::writer::put8;
+    const ModuleKind mtm = ModuleKind::MTM;
+    const Bytes full = fullMtm("Full MTM");
+    const Bytes bare = test::buildMtm({.title = "Bare", .channels = 1});
+    const Bytes commentLast = test::buildMtm({.title = "Words last", .comment = Bytes(120, 'w')});
+    // The header, 3 sample headers, the orders and 5 tracks: the pattern table starts here.
+    const std::size_t tableAt = 66 + 3 * 37 + 128 + 5 * 192;
+
+    std::vector<FormatCase> cases = {
+        {"whole, alone", full, {{mtm, 0, full.size(), 0, "Full MTM"}}},
+        {"whole, at an odd offset in junk",
+         test::junk(1001, 1) + full + test::junk(333, 2),
+         {{mtm, 1001, full.size(), 0, "Full MTM"}}},
+        {"one channel, no samples, no comment", bare, {{mtm, 0, bare.size(), 0, "Bare"}}},
+        {"the title fills its field",
+         test::buildMtm({.title = "Twenty characters!!!XY"}),
+         {{mtm, 0, test::buildMtm({}).size(), 0, "Twenty characters!!!"}}},
+        {"cut in its last sample's data",
+         test::junk(21, 3) + full.substr(0, full.size() - 100),
+         {{mtm, 21, full.size() - 100, 100, "Full MTM"}}},
+        {"cut in its comment",
+         commentLast.substr(0, commentLast.size() - 50),
+         {{mtm, 0, commentLast.size() - 50, 50, "Words last"}}},
+        {"cut in its pattern table", test::junk(21, 4) + full.substr(0, tableAt + 100), {}},
+        {"cut in its sample headers", full.substr(0, 66 + 40), {}},
+        {"cut in its header", full.substr(0, 65), {}},
+        {"the signature in junk", test::junk(50, 5) + "MTM" + test::junk(500, 6), {}},
+    };
+
+    // Each field that makes the header insane, and a pattern table that names a track not saved.
+    const struct {
+        const char* what;
+        std::size_t at;
+        unsigned value;
+        bool wide;
+    } spoilt[] = {
+        {"a version of 0x20", 3, 0x20, false},
+        {"no channels", 33, 0, false},
+        {"33 channels", 33, 33, false},
+        {"65 rows a track", 32, 65, false},
+        {"a last order of 128", 27, 128, false},
+        {"a sample volume of 65", 66 + 37 + 35, 65, false},
+        {"a track beyond those saved", tableAt + 2, 6, true},
+    };
+    for (const auto& s : spoilt) {
+        Bytes bad = full;
+        if (s.wide)
+            put16(bad, s.at, s.value);
+        else
+            put8(bad, s.at, s.value);
+        cases.push_back({std::string("turned down: ") + s.what, test::junk(9, 7) + bad, {}});
+    }
+
+    // Beside the other formats, with junk between and back to back.
+    const Bytes it = test::buildIt({.title = "IT", .samples = {{.length = 100}}});
+    const Bytes s3m = test::buildS3m({.title = "S3M"});
+    const Bytes xm = test::buildXm({.title = "XM"});
+    const Bytes mod = test::buildMod({.title = "MOD"});
+    std::vector<test::Placed> pieces;
+    std::vector<test::ExpectedModule> expected;
+    std::size_t at = 77;
+    for (const auto& [kind, bytes, title] :
+         {std::tuple{ModuleKind::IT, it, "IT"}, std::tuple{mtm, full, "Full MTM"},
+          std::tuple{ModuleKind::S3M, s3m, "S3M"}, std::tuple{mtm, bare, "Bare"}, std::tuple{ModuleKind::XM, xm, "XM"},
+          std::tuple{ModuleKind::MOD, mod, "MOD"}}) {
+        pieces.push_back({at, bytes});
+        expected.push_back({kind, at, bytes.size(), 0, title});
+        at += bytes.size() + 501;
+    }
+    cases.push_back({"beside modules of other formats", test::containerOf(pieces, at), expected});
+    cases.push_back({"back to back",
+                     full + bare + mod,
+                     {{mtm, 0, full.size(), 0, "Full MTM"},
+                      {mtm, full.size(), bare.size(), 0, "Bare"},
+                      {ModuleKind::MOD, full.size() + bare.size(), mod.size(), 0, "MOD"}}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mtm, MtmFormatTest, testing::ValuesIn(mtmCases()),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             return test::formatCaseName(info.index, info.param);
+                         });
+
+} // namespace
+} // namespace zendrow

@@ -1,0 +1,115 @@
+// PolyTracker modules in the whole-file search: found whole, out of order and cut, turned down
+// when their header or pointers are not sane, and found beside modules of other formats.
+#include <gtest/gtest.h>
+
+#include "tests/support/byte_writer.h"
+#include "tests/support/format_cases.h"
+#include "tests/support/module_builder.h"
+#include "tests/support/ptm_builder.h"
+
+namespace zendrow {
+namespace {
+
+using test::Bytes;
+using test::FormatCase;
+
+class PtmFormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(PtmFormatTest, FindsExactlyTheModules) {
+    test::expectModules(test::scanAll(GetParam().file), GetParam().modules);
+}
+
+std::vector<FormatCase> ptmCases() {
+    using test::writer::put16;
+    using test::writer::put32;
+    using test::writer::put8;
+    const ModuleKind ptm = ModuleKind::PTM;
+    const std::vector<test::PtmSample> samples = {{.length = 1000}, {.length = 0}, {.length = 600, .sixteenBit = true}};
+    const Bytes full = test::buildPtm({.title = "Full PTM", .channels = 8, .patterns = 3, .samples = samples});
+    const Bytes dataFirst =
+        test::buildPtm({.title = "Data first", .patterns = 2, .samples = samples, .dataFirst = true});
+
+    std::vector<FormatCase> cases = {
+        {"whole, alone", full, {{ptm, 0, full.size(), 0, "Full PTM"}}},
+        {"whole, at an odd offset in junk",
+         test::junk(1001, 1) + full + test::junk(333, 2),
+         {{ptm, 1001, full.size(), 0, "Full PTM"}}},
+        {"sample data before the patterns", dataFirst, {{ptm, 0, dataFirst.size(), 0, "Data first"}}},
+        {"the title fills its field",
+         test::buildPtm({.title = std::string(28, 'T') + "XY"}),
+         {{ptm, 0, test::buildPtm({}).size(), 0, std::string(28, 'T')}}},
+        {"cut in its last sample's data",
+         test::junk(21, 3) + full.substr(0, full.size() - 100),
+         {{ptm, 21, full.size() - 100, 100, "Full PTM"}}},
+        // 3 empty rows hidden by the cut: the walk knows only that each needs its end byte.
+        {"cut in its last pattern's rows",
+         dataFirst.substr(0, dataFirst.size() - 3),
+         {{ptm, 0, dataFirst.size() - 3, 3, "Data first"}}},
+        {"cut in its sample headers", full.substr(0, 608 + 100), {}},
+        {"cut in its header", full.substr(0, 607), {}},
+        {"the signature in junk", test::junk(44, 4) + "PTMF" + test::junk(1500, 5), {}},
+    };
+
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+        int width;
+    } spoilt[] = {
+        {"no end of file mark", 28, 0x20, 1},
+        {"version 3", 30, 3, 1},
+        {"flags", 40, 1, 2},
+        {"no channels", 38, 0, 2},
+        {"33 channels", 38, 33, 2},
+        {"no orders", 32, 0, 2},
+        {"257 orders", 32, 257, 2},
+        {"no samples", 34, 0, 2},
+        {"129 patterns", 36, 129, 2},
+        {"an order past the patterns", 96 + 1, 3, 1},
+        {"sample data in the header", 608 + 18, 100, 4},
+        {"sample data past the end", 608 + 160 + 18, 0xFFFFFF, 4},
+        {"a pattern in the header", 352 + 2, 30, 2},
+        {"a pattern past the end", 352, 0xFFFF, 2},
+    };
+    for (const auto& s : spoilt) {
+        Bytes bad = full;
+        if (s.width == 4)
+            put32(bad, s.at, s.value);
+        else if (s.width == 2)
+            put16(bad, s.at, s.value);
+        else
+            put8(bad, s.at, s.value);
+        cases.push_back({std::string("turned down: ") + s.what, test::junk(9, 6) + bad, {}});
+    }
+
+    const Bytes it = test::buildIt({.title = "IT", .samples = {{.length = 100}}});
+    const Bytes s3m = test::buildS3m({.title = "S3M"});
+    const Bytes xm = test::buildXm({.title = "XM"});
+    const Bytes mod = test::buildMod({.title = "MOD"});
+    std::vector<test::Placed> pieces;
+    std::vector<test::ExpectedModule> expected;
+    std::size_t at = 77;
+    for (const auto& [kind, bytes, title] :
+         {std::tuple{ModuleKind::IT, it, "IT"}, std::tuple{ptm, full, "Full PTM"},
+          std::tuple{ModuleKind::S3M, s3m, "S3M"}, std::tuple{ptm, dataFirst, "Data first"},
+          std::tuple{ModuleKind::XM, xm, "XM"}, std::tuple{ModuleKind::MOD, mod, "MOD"}}) {
+        pieces.push_back({at, bytes});
+        expected.push_back({kind, at, bytes.size(), 0, title});
+        at += bytes.size() + 501;
+    }
+    cases.push_back({"beside modules of other formats", test::containerOf(pieces, at), expected});
+    cases.push_back({"back to back",
+                     full + dataFirst + s3m,
+                     {{ptm, 0, full.size(), 0, "Full PTM"},
+                      {ptm, full.size(), dataFirst.size(), 0, "Data first"},
+                      {ModuleKind::S3M, full.size() + dataFirst.size(), s3m.size(), 0, "S3M"}}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ptm, PtmFormatTest, testing::ValuesIn(ptmCases()),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             return test::formatCaseName(info.index, info.param);
+                         });
+
+} // namespace
+} // namespace zendrow

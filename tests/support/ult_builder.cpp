@@ -1,0 +1,71 @@
+#include "tests/support/ult_builder.h"
+
+#include "tests/support/byte_writer.h"
+#include "tests/support/module_builder.h"
+
+namespace zendrow::test {
+
+using namespace writer;
+
+namespace {
+
+/// rows empty rows of a track.
+Bytes emptyRows(int rows, bool repeats) {
+    if (repeats)
+        return Bytes("\xFC", 1) + Bytes(1, static_cast<char>(rows)) + Bytes(5, '\0');
+    return Bytes(5 * static_cast<std::size_t>(rows), '\0');
+}
+
+} // namespace
+
+Bytes buildUlt(const UltLayout& layout) {
+    Bytes out(48, '\0');
+    putText(out, 0, "MAS_UTrack_V00", 14);
+    put8(out, 14, static_cast<unsigned char>(layout.version));
+    putText(out, 15, layout.title, 32);
+    put8(out, 47, static_cast<unsigned>(layout.messageLines));
+    for (int i = 0; i < layout.messageLines; ++i) {
+        Bytes line(32, ' ');
+        putText(line, 0, "Line " + std::to_string(i + 1), 5 + std::to_string(i + 1).size());
+        out += line;
+    }
+    out += Bytes(1, static_cast<char>(layout.samples.size()));
+    const std::size_t sampleSize = layout.version >= '4' ? 66 : 64;
+    std::uint32_t memory = 0;
+    for (std::size_t i = 0; i < layout.samples.size(); ++i) {
+        const UltSample& sample = layout.samples[i];
+        Bytes header(sampleSize, '\0');
+        putText(header, 0, "Sample " + std::to_string(i + 1), 32, ' ');
+        putText(header, 32, "SAMPLE.WAV", 12, ' ');
+        put32(header, 52, memory);
+        put32(header, 56, memory + sample.length);
+        memory += sample.length;
+        put8(header, 60, 0xF0);
+        put8(header, 61, sample.sixteenBit ? 4 : 0);
+        if (layout.version >= '4')
+            put16(header, 62, 8363);
+        out += header;
+    }
+    Bytes orders(256, '\xFF');
+    for (int p = 0; p < layout.patterns; ++p)
+        put8(orders, static_cast<std::size_t>(p), static_cast<unsigned>(p));
+    out += orders;
+    out += Bytes(1, static_cast<char>(layout.channels - 1));
+    out += Bytes(1, static_cast<char>(layout.patterns - 1));
+    if (layout.version >= '3')
+        for (int c = 0; c < layout.channels; ++c)
+            out += Bytes(1, static_cast<char>(c % 2 == 0 ? 3 : 12));
+    for (int c = 0; c < layout.channels; ++c)
+        for (int p = 0; p < layout.patterns; ++p) {
+            if (c == 0)
+                out += Bytes("\x25\x01\x00\x00\x00", 5) + emptyRows(63, layout.repeats); // C-2, sample 1
+            else
+                out += emptyRows(64, layout.repeats);
+        }
+    for (const UltSample& sample : layout.samples)
+        out += repeated(sample.fill.empty() ? Bytes("\x10\x70", 2) : sample.fill,
+                        std::size_t{sample.length} * (sample.sixteenBit ? 2 : 1));
+    return out;
+}
+
+} // namespace zendrow::test
