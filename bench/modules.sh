@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# The Modules view: Find over the batch corpus (2,000 containers, 1.1 GiB) against
-# zendrow-cli --scan --list over the same files, side by side in one hyperfine run; the seconds
+# The Modules view: Find over the 1 GiB file of bench/scan.sh against zendrow-cli --scan --list
+# over the same file, side by side in one hyperfine run; the seconds
 # from pressing Find to the first row, to the whole listing and to the modules' details (durations
 # and channels, which follow the rows), and the event loop's longest wait meanwhile; and sorting
 # 20,000 rows by each column.
 #
 #   bench/modules.sh
 #
-# Builds a Release modules_bench into build-bench/ and uses bench/corpus/batch/ (made by
-# bench/run.sh). Runs under Xvfb when xvfb-run is there, else on Qt's offscreen platform. Results go
+# Builds a Release modules_bench into build-bench/ and uses bench/corpus/scan/scan-1024.bin (made by
+# bench/scan.sh), which the window sees as bench/corpus/modules/scan.vnr (a hard link). Runs under
+# Xvfb when xvfb-run is there, else on Qt's offscreen platform. Results go
 # to bench/out/modules.md, modules.json and modules.txt. Environment: BENCH_RUNS (default 10),
 # BENCH_WARMUP (2).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-corpus="$root/bench/corpus/batch"
+scan_file="$root/bench/corpus/scan/scan-1024.bin"
+corpus="$root/bench/corpus/modules"
 out="$root/bench/out"
 runs=${BENCH_RUNS:-10}
 warmup=${BENCH_WARMUP:-2}
@@ -30,10 +32,12 @@ max_sort_ms=100
 "$root/scripts/setup.sh"
 "$root/scripts/setup.sh" hyperfine xvfb xauth python3
 
-if [ ! -d "$corpus" ]; then
-    echo "bench/corpus/batch/ is missing: run bench/run.sh once to make it" >&2
+if [ ! -f "$scan_file" ]; then
+    echo "$scan_file is missing: run bench/scan.sh once to make it" >&2
     exit 1
 fi
+mkdir -p "$corpus"
+[ "$corpus/scan.vnr" -ef "$scan_file" ] || ln -f "$scan_file" "$corpus/scan.vnr"
 cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DZENDROW_BUILD_UI=ON \
     -DZENDROW_BUILD_TESTS=OFF >/dev/null
 cmake --build "$root/build-bench" -j2 --target modules_bench zendrow-cli
@@ -55,7 +59,7 @@ run() {
 q() { printf '%q' "$1"; }
 run hyperfine --style basic --warmup "$warmup" --runs "$runs" \
     --export-json "$out/modules.json" --export-markdown "$out/modules.md" \
-    --command-name "zendrow-cli --scan --list" "$(q "$cli") --scan --list --quiet --dest $(q "$dest") $(q "$corpus")" \
+    --command-name "zendrow-cli --scan --list" "$(q "$cli") --scan --list --quiet --dest $(q "$dest") $(q "$scan_file")" \
     --command-name "Modules view, Find" "$(q "$bench") find $(q "$corpus")" \
     2>&1 | grep -v XDG_RUNTIME_DIR
 for _ in $(seq "$runs"); do run "$bench" details "$corpus" 2>/dev/null; done >"$out/modules-find.txt"

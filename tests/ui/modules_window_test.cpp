@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -42,6 +43,8 @@ private slots:
     void extractWritesTheChosenRows();
     void namesFollowTheNamingRule();
     void stopDuringFind();
+    void rowsAppearWhileALaterFileIsHeld();
+    void closingDuringFind();
     void playWithoutAudioOutput();
 
 private:
@@ -198,14 +201,25 @@ void ModulesWindowTest::extractWritesTheChosenRows() {
     QCOMPARE(outputs(), (QStringList{QStringLiteral("Tune (2).xm"), QStringLiteral("Tune.xm")}));
     QCOMPARE(cell(QStringLiteral("Tune"), ModuleTableModel::State), QStringLiteral("written: Tune (2).xm"));
 
+    // Two rows chosen: exactly those two.
+    table().selectRow(shownRowOf(QStringLiteral("Song")));
+    table().selectionModel()->select(table().model()->index(shownRowOf(QStringLiteral("Cut")), 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    child<QPushButton>(m_view, "extractButton").click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
+    QCOMPARE(outputs(), (QStringList{QStringLiteral("Cut.mod"), QStringLiteral("Song.it"), QStringLiteral("Tune (2).xm"),
+                                     QStringLiteral("Tune.xm")}));
+    QCOMPARE(readFile(*m_dir / "out/Song.it"), m_it);
+    QCOMPARE(cell(QStringLiteral("Song"), ModuleTableModel::State), QStringLiteral("written: Song.it"));
+    QCOMPARE(cell(QStringLiteral("Cut"), ModuleTableModel::State), QStringLiteral("written: Cut.mod"));
+
     // Nothing chosen: every row with a module.
     table().clearSelection();
     child<QPushButton>(m_view, "extractButton").click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
-    QCOMPARE(outputs(), (QStringList{QStringLiteral("Cut.mod"), QStringLiteral("Song.it"), QStringLiteral("Tune (2).xm"),
-                                     QStringLiteral("Tune (3).xm"), QStringLiteral("Tune.xm")}));
-    QCOMPARE(readFile(*m_dir / "out/Song.it"), m_it);
-    QCOMPARE(cell(QStringLiteral("Song"), ModuleTableModel::State), QStringLiteral("written: Song.it"));
+    QCOMPARE(outputs(), (QStringList{QStringLiteral("Cut (2).mod"), QStringLiteral("Cut.mod"), QStringLiteral("Song (2).it"),
+                                     QStringLiteral("Song.it"), QStringLiteral("Tune (2).xm"), QStringLiteral("Tune (3).xm"),
+                                     QStringLiteral("Tune.xm")}));
     QVERIFY(m_dialogs->shown.isEmpty());
 }
 
@@ -230,6 +244,42 @@ void ModulesWindowTest::stopDuringFind() {
     QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
     QVERIFY(child<QLabel>(m_view, "modulesStatusLabel").text().startsWith(QStringLiteral("Stopped.")));
     QVERIFY(child<QPushButton>(m_view, "findButton").isEnabled());
+}
+
+// Rows come file by file: those of a file done show while a later one is still being read.
+void ModulesWindowTest::rowsAppearWhileALaterFileIsHeld() {
+    writeFile(*m_dir / "src/zlast.vnr", buildIt({.title = "Last"}));
+    QVERIFY(openView());
+    m_disk->holdAt(m_disk->opened + 4); // gone.vnr (no longer there), none.vnr, pak.vnr, zlast.vnr
+    child<QPushButton>(m_view, "findButton").click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_disk->holding(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(table().model()->rowCount(), 4, 10000);
+    QVERIFY(m_view->isRunning());
+    QCOMPARE(shownRowOf(QStringLiteral("Last")), -1);
+    m_disk->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
+    QCOMPARE(table().model()->rowCount(), 5);
+    QCOMPARE(cell(QStringLiteral("Last"), ModuleTableModel::Source), QStringLiteral("zlast.vnr"));
+}
+
+// Closing the view during Find stops the run; the view goes, and nothing is written.
+void ModulesWindowTest::closingDuringFind() {
+    QVERIFY(openView());
+    m_disk->holdAt(m_disk->opened + 1);
+    child<QPushButton>(m_view, "findButton").click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_disk->holding(), 10000);
+    QPointer<ModulesWindow> view = m_view;
+    m_view->close();
+    m_disk->release();
+    QTRY_VERIFY_WITH_TIMEOUT(view.isNull(), 20000);
+    QCOMPARE(outputs(), QStringList());
+    QVERIFY(m_dialogs->shown.isEmpty());
+    // Opened again, it finds as before.
+    child<QPushButton>(m_window.get(), "modulesButton").click();
+    QVERIFY(m_window->modulesWindow() != nullptr);
+    m_view = m_window->modulesWindow();
+    find();
+    QCOMPARE(table().model()->rowCount(), 4);
 }
 
 // Tests run where there is no sound: Play says why it cannot, and Space asks nothing of anyone.
