@@ -31,11 +31,4 @@ wine cmd /c exit >/dev/null 2>&1 </dev/null
 # One test at a time, with the address space laid out the same every time: under two at a time a
 # test process now and then ended at once with no output at all (about one run in fifteen), which
 # points at Wine's start of a process, not at the tests. Neither step hides a failing test.
-# The formats' tables (several hundred cases of in-memory searches) run in one process: a Wine
-# process per case would make this suite the longest of all.
-tables='FormatTest\.|FormatScanTest\.'
-setarch "$(uname -m)" --addr-no-randomize ctest --test-dir "$build_dir" --output-on-failure -j 1 -E "$tables" "$@"
-if [ $# -eq 0 ]; then
-    setarch "$(uname -m)" --addr-no-randomize wine "$build_dir/tests/engine_tests.exe" --gtest_brief=1 \
-        --gtest_filter='*FormatTest.*:*FormatScanTest.*' </dev/null
-fi
+setarch "$(uname -m)" --addr-no-randomize ctest --test-dir "$build_dir" --output-on-failure -j 1 "$@"
