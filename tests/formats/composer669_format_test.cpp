@@ -77,22 +77,8 @@ std::vector<FormatCase> composer669Cases() {
         put8(noisy, 38 + i, 1 + i % 31);
     cases.push_back({"turned down: 41 control characters in the message", noisy, {}});
 
-    const Bytes it = test::buildIt({.title = "IT", .samples = {{.length = 100}}});
+    cases.push_back(test::besideOtherFormats(kind, full, "Full 669", unis, "UNIS"));
     const Bytes s3m = test::buildS3m({.title = "S3M"});
-    const Bytes xm = test::buildXm({.title = "XM"});
-    const Bytes mod = test::buildMod({.title = "MOD"});
-    std::vector<test::Placed> pieces;
-    std::vector<test::ExpectedModule> expected;
-    std::size_t at = 77;
-    for (const auto& [k, bytes, title] :
-         {std::tuple{ModuleKind::IT, it, "IT"}, std::tuple{kind, full, "Full 669"},
-          std::tuple{ModuleKind::S3M, s3m, "S3M"}, std::tuple{kind, unis, "UNIS"}, std::tuple{ModuleKind::XM, xm, "XM"},
-          std::tuple{ModuleKind::MOD, mod, "MOD"}}) {
-        pieces.push_back({at, bytes});
-        expected.push_back({k, at, bytes.size(), 0, title});
-        at += bytes.size() + 501;
-    }
-    cases.push_back({"beside modules of other formats", test::containerOf(pieces, at), expected});
     cases.push_back({"back to back",
                      full + unis + s3m,
                      {{kind, 0, full.size(), 0, "Full 669"},

@@ -85,22 +85,8 @@ std::vector<FormatCase> mtmCases() {
     }
 
     // Beside the other formats, with junk between and back to back.
-    const Bytes it = test::buildIt({.title = "IT", .samples = {{.length = 100}}});
-    const Bytes s3m = test::buildS3m({.title = "S3M"});
-    const Bytes xm = test::buildXm({.title = "XM"});
+    cases.push_back(test::besideOtherFormats(mtm, full, "Full MTM", bare, "Bare"));
     const Bytes mod = test::buildMod({.title = "MOD"});
-    std::vector<test::Placed> pieces;
-    std::vector<test::ExpectedModule> expected;
-    std::size_t at = 77;
-    for (const auto& [kind, bytes, title] :
-         {std::tuple{ModuleKind::IT, it, "IT"}, std::tuple{mtm, full, "Full MTM"},
-          std::tuple{ModuleKind::S3M, s3m, "S3M"}, std::tuple{mtm, bare, "Bare"}, std::tuple{ModuleKind::XM, xm, "XM"},
-          std::tuple{ModuleKind::MOD, mod, "MOD"}}) {
-        pieces.push_back({at, bytes});
-        expected.push_back({kind, at, bytes.size(), 0, title});
-        at += bytes.size() + 501;
-    }
-    cases.push_back({"beside modules of other formats", test::containerOf(pieces, at), expected});
     cases.push_back({"back to back",
                      full + bare + mod,
                      {{mtm, 0, full.size(), 0, "Full MTM"},

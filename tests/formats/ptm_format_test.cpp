@@ -82,22 +82,8 @@ std::vector<FormatCase> ptmCases() {
         cases.push_back({std::string("turned down: ") + s.what, test::junk(9, 6) + bad, {}});
     }
 
-    const Bytes it = test::buildIt({.title = "IT", .samples = {{.length = 100}}});
+    cases.push_back(test::besideOtherFormats(ptm, full, "Full PTM", dataFirst, "Data first"));
     const Bytes s3m = test::buildS3m({.title = "S3M"});
-    const Bytes xm = test::buildXm({.title = "XM"});
-    const Bytes mod = test::buildMod({.title = "MOD"});
-    std::vector<test::Placed> pieces;
-    std::vector<test::ExpectedModule> expected;
-    std::size_t at = 77;
-    for (const auto& [kind, bytes, title] :
-         {std::tuple{ModuleKind::IT, it, "IT"}, std::tuple{ptm, full, "Full PTM"},
-          std::tuple{ModuleKind::S3M, s3m, "S3M"}, std::tuple{ptm, dataFirst, "Data first"},
-          std::tuple{ModuleKind::XM, xm, "XM"}, std::tuple{ModuleKind::MOD, mod, "MOD"}}) {
-        pieces.push_back({at, bytes});
-        expected.push_back({kind, at, bytes.size(), 0, title});
-        at += bytes.size() + 501;
-    }
-    cases.push_back({"beside modules of other formats", test::containerOf(pieces, at), expected});
     cases.push_back({"back to back",
                      full + dataFirst + s3m,
                      {{ptm, 0, full.size(), 0, "Full PTM"},

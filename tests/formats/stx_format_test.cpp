@@ -101,22 +101,8 @@ std::vector<FormatCase> stxCases() {
     put16(nearEnd, 36, static_cast<unsigned>((nearEnd.size() - 100) / 16));
     cases.push_back({"turned down: tables within 64 bytes of the module's end", nearEnd, {}});
 
-    const Bytes it = test::buildIt({.title = "IT", .samples = {{.length = 100}}});
+    cases.push_back(test::besideOtherFormats(stx, full, "Full STX", tablesLater, "Tables later"));
     const Bytes s3m = test::buildS3m({.title = "S3M"});
-    const Bytes xm = test::buildXm({.title = "XM"});
-    const Bytes mod = test::buildMod({.title = "MOD"});
-    std::vector<test::Placed> pieces;
-    std::vector<test::ExpectedModule> expected;
-    std::size_t at = 77;
-    for (const auto& [kind, bytes, title] :
-         {std::tuple{ModuleKind::IT, it, "IT"}, std::tuple{stx, full, "Full STX"},
-          std::tuple{ModuleKind::S3M, s3m, "S3M"}, std::tuple{stx, tablesLater, "Tables later"},
-          std::tuple{ModuleKind::XM, xm, "XM"}, std::tuple{ModuleKind::MOD, mod, "MOD"}}) {
-        pieces.push_back({at, bytes});
-        expected.push_back({kind, at, bytes.size(), 0, title});
-        at += bytes.size() + 501;
-    }
-    cases.push_back({"beside modules of other formats", test::containerOf(pieces, at), expected});
     cases.push_back({"back to back with an S3M",
                      s3m + full + s3m,
                      {{ModuleKind::S3M, 0, s3m.size(), 0, "S3M"},

@@ -77,22 +77,8 @@ std::vector<FormatCase> ultCases() {
         cases.push_back({std::string("turned down: ") + s.what, test::junk(9, 8) + bad, {}});
     }
 
-    const Bytes it = test::buildIt({.title = "IT", .samples = {{.length = 100}}});
-    const Bytes s3m = test::buildS3m({.title = "S3M"});
+    cases.push_back(test::besideOtherFormats(ult, full, "Full ULT", notesLast, "Notes last"));
     const Bytes xm = test::buildXm({.title = "XM"});
-    const Bytes mod = test::buildMod({.title = "MOD"});
-    std::vector<test::Placed> pieces;
-    std::vector<test::ExpectedModule> expected;
-    std::size_t at = 77;
-    for (const auto& [kind, bytes, title] :
-         {std::tuple{ModuleKind::IT, it, "IT"}, std::tuple{ult, full, "Full ULT"},
-          std::tuple{ModuleKind::S3M, s3m, "S3M"}, std::tuple{ult, notesLast, "Notes last"},
-          std::tuple{ModuleKind::XM, xm, "XM"}, std::tuple{ModuleKind::MOD, mod, "MOD"}}) {
-        pieces.push_back({at, bytes});
-        expected.push_back({kind, at, bytes.size(), 0, title});
-        at += bytes.size() + 501;
-    }
-    cases.push_back({"beside modules of other formats", test::containerOf(pieces, at), expected});
     cases.push_back({"back to back",
                      full + notesLast + xm,
                      {{ult, 0, full.size(), 0, "Full ULT"},

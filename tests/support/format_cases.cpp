@@ -1,5 +1,7 @@
 #include "tests/support/format_cases.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/memory_file.h"
@@ -23,6 +25,26 @@ void addCut(std::vector<FormatCase>& cases, const std::string& description, Modu
 
 void addGone(std::vector<FormatCase>& cases, const std::string& description, const Bytes& module, std::size_t keep) {
     cases.push_back({description, junk(21, 21) + module.substr(0, keep), {}});
+}
+
+FormatCase besideOtherFormats(ModuleKind kind, const Bytes& first, const std::string& firstTitle, const Bytes& second,
+                              const std::string& secondTitle) {
+    const Bytes it = buildIt({.title = "IT", .samples = {{.length = 100}}});
+    const Bytes s3m = buildS3m({.title = "S3M"});
+    const Bytes xm = buildXm({.title = "XM"});
+    const Bytes mod = buildMod({.title = "MOD"});
+    std::vector<Placed> pieces;
+    std::vector<ExpectedModule> expected;
+    std::size_t at = 77;
+    for (const auto& [pieceKind, bytes, title] :
+         {std::tuple{ModuleKind::IT, it, std::string("IT")}, std::tuple{kind, first, firstTitle},
+          std::tuple{ModuleKind::S3M, s3m, std::string("S3M")}, std::tuple{kind, second, secondTitle},
+          std::tuple{ModuleKind::XM, xm, std::string("XM")}, std::tuple{ModuleKind::MOD, mod, std::string("MOD")}}) {
+        pieces.push_back({at, bytes});
+        expected.push_back({pieceKind, at, bytes.size(), 0, title});
+        at += bytes.size() + 501;
+    }
+    return {"beside modules of other formats", containerOf(pieces, at), expected};
 }
 
 std::vector<FoundModule> scanAll(const Bytes& bytes) {
