@@ -63,9 +63,8 @@ public:
 
     /// True while Find or Extract runs.
     bool isRunning() const;
-    /// The table's rows as the user sees them, for the window and its tests.
+    /// The table as the user sees it, for tests and benchmarks.
     QTableView* table() const { return m_table; }
-    const ModuleTableModel& model() const { return *m_model; }
 
 public slots:
     /// The host's settings changed: a run going follows them from the next file on, and the rows'
