@@ -8,7 +8,7 @@
 #   plain:     the test suite (engine, command line, window) as it ships,
 #   package:   the release packages made and checked: the Debian package's fields, contents and
 #              programs, the Windows zip's contents.
-# A summary with one line per suite closes the run; the exit status is non-zero when any failed.
+# A summary with one line per suite and its time closes the run; the exit status is non-zero when any failed.
 # Pass suite names to run only some of them: scripts/test.sh plain windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,15 +67,17 @@ failed=0
 passed=0
 for suite in "${suites[@]}"; do
     echo "=== $suite tests"
+    started=$SECONDS
     set +e
     (set -e; "run_$suite")
     status=$?
     set -e
+    took="($((SECONDS - started)) s)"
     if [ $status -eq 0 ]; then
-        results+=("$suite: passed")
+        results+=("$suite: passed $took")
         passed=$((passed + 1))
     else
-        results+=("$suite: FAILED")
+        results+=("$suite: FAILED $took")
         failed=$((failed + 1))
     fi
 done
