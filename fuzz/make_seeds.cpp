@@ -9,6 +9,7 @@
 #include "tests/support/composer669_builder.h"
 #include "tests/support/crafted_inputs.h"
 #include "tests/support/dbm_builder.h"
+#include "tests/support/far_builder.h"
 #include "tests/support/dsm_builder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/gdm_builder.h"
@@ -186,6 +187,8 @@ int main(int argc, char** argv) {
         {"med_mmd2_cut", buildMed({.title = "Seed MMD2", .version = 2, .samples = {{.length = 32}}}).substr(0, 1200)},
         {"dbm", buildDbm({.title = "Seed DBM", .samples = {{.length = 8, .fill = "DBM0"}, {.length = 4, .bytesPerFrame = 2}}})},
         {"dbm_cut", buildDbm({.title = "Seed DBM", .samples = {{.length = 64}}}).substr(0, 300)},
+        {"far", buildFar({.title = "Seed FAR", .rows = 2, .samples = {{.length = 8, .fill = "FAR"}}})},
+        {"far_cut", buildFar({.title = "Seed FAR", .rows = 2, .samples = {{.length = 64}}}).substr(0, 1200)},
     };
     for (const Seed& seed : scans) {
         write("fuzz_scan", seed.name, seed.bytes);

@@ -16,6 +16,7 @@
 #include "tests/support/composer669_builder.h"
 #include "tests/support/dsm_builder.h"
 #include "tests/support/fake_run_host.h"
+#include "tests/support/far_builder.h"
 #include "tests/support/dbm_builder.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/gdm_builder.h"
@@ -314,6 +315,14 @@ std::vector<ReadBackCase> readBackCases() {
          "dbm", "Full DBM"},
         {"DBM, samples first", test::buildDbm({.title = "Samples first", .samples = {{.length = 64}}, .samplesFirst = true}),
          "dbm", "Samples first"},
+        {"FAR, song text, sparse slots, 16-bit sample",
+         test::buildFar({.title = "Full FAR",
+                         .patterns = {3, 0},
+                         .samples = {{.slot = 0, .length = 1000}, {.slot = 9, .length = 400, .sixteenBit = true}},
+                         .text = std::string(132, 'x'),
+                         .headerExtension = 12}),
+         "far", "Full FAR"},
+        {"FAR, no samples", test::buildFar({.title = "No samples", .rows = 1, .samples = {}}), "far", "No samples"},
     };
 }
 

@@ -7,6 +7,7 @@
 #include "engine/formats/composer669_format.h"
 #include "engine/formats/dbm_format.h"
 #include "engine/formats/dsm_format.h"
+#include "engine/formats/far_format.h"
 #include "engine/formats/gdm_format.h"
 #include "engine/formats/imf_format.h"
 #include "engine/formats/it_format.h"
@@ -53,6 +54,7 @@ inline constexpr std::array<ModuleFormat, kModuleKindCount> kModuleFormats = {
     kOktFormat,
     kMedFormat,
     kDbmFormat,
+    kFarFormat,
 };
 
 namespace formats_detail {

@@ -7,6 +7,7 @@
 #include "tests/support/composer669_builder.h"
 #include "tests/support/dbm_builder.h"
 #include "tests/support/dsm_builder.h"
+#include "tests/support/far_builder.h"
 #include "tests/support/gdm_builder.h"
 #include "tests/support/imf_builder.h"
 #include "tests/support/j2b_builder.h"
@@ -70,6 +71,8 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildMed({.title = "Row"});
     case ModuleKind::DBM:
         return test::buildDbm({.title = "Row"});
+    case ModuleKind::FAR:
+        return test::buildFar({.title = "Row"});
     }
     return {};
 }
@@ -95,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleForma
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
     EXPECT_EQ(formatNamesText(),
-              "IT, S3M, XM, MOD, MTM, 669, STM, STX, ULT, PTM, GDM, IMF, AMF, PSM, DSM, MDL, MT2, J2B, OKT, MED and DBM");
+              "IT, S3M, XM, MOD, MTM, 669, STM, STX, ULT, PTM, GDM, IMF, AMF, PSM, DSM, MDL, MT2, J2B, OKT, MED, DBM and FAR");
 }
 
 } // namespace

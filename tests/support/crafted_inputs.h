@@ -110,6 +110,11 @@ Bytes craftedMedBlocks(std::size_t size);
 /// every candidate reads every header and is turned down.
 Bytes craftedDbmPatterns(std::size_t size);
 
+/// Groups of 64 FAR candidates, each one's header reaching past the group to the same map of 64
+/// used samples, the last of which is over 64 KiB, so that every candidate reads every sample
+/// header and is turned down.
+Bytes craftedFarSamples(std::size_t size);
+
 struct CraftedInput {
     const char* name;
     Bytes (*make)(std::size_t size);
