@@ -459,14 +459,15 @@ Bytes craftedDbmPatterns(std::size_t size) {
 
 Bytes craftedFarSamples(std::size_t size) {
     Bytes bytes(size, '\0');
-    constexpr std::size_t unit = 98 + 771;       // header and order header, no song text
+    constexpr std::size_t unit = 98 + 771;      // header and order header, no song text
     constexpr std::size_t shared = 8 + 64 * 48; // the map of samples and every sample's header
     constexpr std::size_t candidates = 64;      // each within a header's reach (64 KiB) of the shared part
     for (std::size_t group = 0; group + unit + shared <= size; group += candidates * unit + shared) {
         const std::size_t count = std::min(candidates, (size - group - shared) / unit);
         const std::size_t sharedAt = group + count * unit;
         for (std::size_t start = group; start < sharedAt; start += unit) {
-            putText(bytes, start, "FAR\xFE" "Crafted");
+            putText(bytes, start, "FAR\xFE");
+            putText(bytes, start + 4, "Crafted");
             putText(bytes, start + 44, "\r\n\x1A");
             put16(bytes, start + 47, static_cast<std::uint16_t>(sharedAt - start)); // no patterns
         }

@@ -16,7 +16,7 @@ Bytes buildFar(const FarLayout& layout) {
     put16(out, 47, static_cast<unsigned>(98 + layout.text.size() + 771 + layout.headerExtension));
     put8(out, 49, 0x10); // version 1.0
     for (std::size_t c = 0; c < 16; ++c) {
-        put8(out, 50 + c, 1);                  // channel on
+        put8(out, 50 + c, 1);                   // channel on
         put8(out, 76 + c, c % 2 == 0 ? 3 : 12); // panning
     }
     put8(out, 75, 4); // default tempo

@@ -21,7 +21,7 @@ struct FarLayout {
     std::vector<int> patterns{0}; ///< the stored patterns' slots (0 to 255), each with one note, played in order
     int rows = 64;                ///< of every stored pattern
     std::vector<FarSample> samples{{}};
-    std::string text{};              ///< the song text
+    std::string text{};                ///< the song text
     std::uint16_t headerExtension = 0; ///< bytes after the order header that players skip
 };
 
