@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/amf_builder.h"
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/format_cases.h"
 #include "tests/support/imf_builder.h"
 #include "tests/support/module_builder.h"
@@ -12,6 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
+using test::FormatTableTest;
 
 Bytes fullAmf(const std::string& title, int version = 14) {
     return test::buildAmf({.title = title,
@@ -77,14 +78,14 @@ std::vector<FormatCase> amfCases() {
     };
     for (const Break& b : breaks) {
         Bytes broken = full;
-        test::put::raw(broken, b.at, b.bytes);
+        test::writer::putRaw(broken, b.at, b.bytes);
         cases.push_back({std::string("DSMI AMF with ") + b.what, test::junk(30, 22) + broken, {}});
     }
     Bytes eleven = fullAmf("Eleven", 11);
-    test::put::u8(eleven, 40, 17);
+    test::writer::put8(eleven, 40, 17);
     cases.push_back({"DSMI AMF 11 with 17 channels", eleven, {}});
     Bytes crowded = asylum;
-    test::put::u8(crowded, 34, 65);
+    test::writer::put8(crowded, 34, 65);
     cases.push_back({"ASYLUM AMF with 65 samples", crowded, {}});
     cases.push_back({"AMF signatures among junk",
                      test::junk(100, 23) + "AMF\x0e" + test::junk(300, 24) + "AMF\x02" + Bytes(300, '\x01') + "AMF" +
@@ -106,16 +107,7 @@ std::vector<FormatCase> amfCases() {
     return cases;
 }
 
-class AmfFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(AmfFormatTest, FindsExactlyTheModules) {
-    test::expectScan(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Amf, AmfFormatTest, testing::ValuesIn(amfCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Amf, FormatTableTest, testing::ValuesIn(amfCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

@@ -12,12 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
-
-class Composer669FormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(Composer669FormatTest, FindsExactlyTheModules) {
-    test::expectModules(test::scanAll(GetParam().file), GetParam().modules);
-}
+using test::FormatTableTest;
 
 std::vector<FormatCase> composer669Cases() {
     using test::writer::put32;
@@ -87,10 +82,7 @@ std::vector<FormatCase> composer669Cases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Composer669, Composer669FormatTest, testing::ValuesIn(composer669Cases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Composer669, FormatTableTest, testing::ValuesIn(composer669Cases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

@@ -1,7 +1,7 @@
 // DigiBooster Pro in the whole-file search: IFF chunks after "DBM0", each once, the module ending
 // at the first chunk that is not DigiBooster's.
-#include "tests/formats/format_scan.h"
 #include "tests/support/dbm_builder.h"
+#include "tests/support/format_cases.h"
 #include "tests/support/med_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/okt_builder.h"
@@ -34,8 +34,8 @@ Bytes withChunk(const Bytes& module, int index, const Bytes& chunk) {
     return module.substr(0, at) + chunk + module.substr(at + 8 + sizeAt(at));
 }
 
-std::vector<FormatScanCase> dbmCases() {
-    std::vector<FormatScanCase> cases;
+std::vector<FormatCase> dbmCases() {
+    std::vector<FormatCase> cases;
     auto alone = [&](const std::string& what, const Bytes& module, const std::string& title) {
         cases.push_back({what + ", alone", module, {{ModuleKind::DBM, 0, module.size(), 0, title}}});
         cases.push_back({what + ", in junk",
@@ -125,7 +125,7 @@ std::vector<FormatScanCase> dbmCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dbm, FormatScanTest, testing::ValuesIn(dbmCases()), formatCaseName);
+INSTANTIATE_TEST_SUITE_P(Dbm, FormatTableTest, testing::ValuesIn(dbmCases()), formatCaseName);
 
 } // namespace
 } // namespace zendrow::test

@@ -1,7 +1,7 @@
 // DSIK's DSM through the whole-file search: exact lengths, cuts, false signatures.
 #include <gtest/gtest.h>
 
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/dsm_builder.h"
 #include "tests/support/format_cases.h"
 #include "tests/support/module_builder.h"
@@ -12,6 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
+using test::FormatTableTest;
 
 std::vector<FormatCase> dsmCases() {
     std::vector<FormatCase> cases;
@@ -30,7 +31,7 @@ std::vector<FormatCase> dsmCases() {
                      claims + "ABCD" + test::junk(6000, 3),
                      {{kind, 0, claims.size(), 0, "Claims more"}}});
     Bytes shorter = full;
-    test::put::le32(shorter, 4, static_cast<std::uint32_t>(full.size() - 8 - 77));
+    test::writer::put32(shorter, 4, static_cast<std::uint32_t>(full.size() - 8 - 77));
     cases.push_back(
         {"DSM whose RIFF size leaves out its last pattern", shorter, {{kind, 0, full.size() - 77, 0, "Full DSM"}}});
 
@@ -63,7 +64,7 @@ std::vector<FormatCase> dsmCases() {
     };
     for (const Break& b : breaks) {
         Bytes broken = full;
-        test::put::raw(broken, b.at, b.bytes);
+        test::writer::putRaw(broken, b.at, b.bytes);
         cases.push_back({std::string("DSM with ") + b.what, test::junk(30, 22) + broken, {}});
     }
     cases.push_back({"DSM signature among junk", test::junk(100, 23) + "RIFF1234DSMF" + test::junk(300, 24), {}});
@@ -80,16 +81,7 @@ std::vector<FormatCase> dsmCases() {
     return cases;
 }
 
-class DsmFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(DsmFormatTest, FindsExactlyTheModules) {
-    test::expectScan(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Dsm, DsmFormatTest, testing::ValuesIn(dsmCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Dsm, FormatTableTest, testing::ValuesIn(dsmCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

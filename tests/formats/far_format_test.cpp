@@ -12,12 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
-
-class FarFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(FarFormatTest, FindsExactlyTheModules) {
-    test::expectModules(test::scanAll(GetParam().file), GetParam().modules);
-}
+using test::FormatTableTest;
 
 std::vector<FormatCase> farCases() {
     using test::writer::put16;
@@ -101,10 +96,7 @@ std::vector<FormatCase> farCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Far, FarFormatTest, testing::ValuesIn(farCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Far, FormatTableTest, testing::ValuesIn(farCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

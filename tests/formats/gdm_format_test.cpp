@@ -1,7 +1,7 @@
 // General DigiMusic through the whole-file search: exact lengths, cuts, false signatures.
 #include <gtest/gtest.h>
 
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/format_cases.h"
 #include "tests/support/gdm_builder.h"
 #include "tests/support/module_builder.h"
@@ -11,6 +11,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
+using test::FormatTableTest;
 
 Bytes fullGdm(const std::string& title, bool dataFirst = false) {
     return test::buildGdm(
@@ -67,7 +68,7 @@ std::vector<FormatCase> gdmCases() {
     };
     for (const Break& b : breaks) {
         Bytes broken = full;
-        test::put::raw(broken, b.at, b.bytes);
+        test::writer::putRaw(broken, b.at, b.bytes);
         cases.push_back({std::string("GDM with ") + b.what, test::junk(30, 22) + broken, {}});
     }
     cases.push_back({"GDM signature among junk", test::junk(500, 23) + "GDM\xFE" + test::junk(500, 24), {}});
@@ -93,16 +94,7 @@ std::vector<FormatCase> gdmCases() {
     return cases;
 }
 
-class GdmFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(GdmFormatTest, FindsExactlyTheModules) {
-    test::expectScan(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Gdm, GdmFormatTest, testing::ValuesIn(gdmCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Gdm, FormatTableTest, testing::ValuesIn(gdmCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

@@ -1,7 +1,7 @@
 // Imago Orpheus through the whole-file search: exact lengths, cuts, false signatures.
 #include <gtest/gtest.h>
 
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/format_cases.h"
 #include "tests/support/gdm_builder.h"
 #include "tests/support/imf_builder.h"
@@ -12,6 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
+using test::FormatTableTest;
 
 Bytes fullImf(const std::string& title) {
     return test::buildImf({.title = title,
@@ -71,12 +72,12 @@ std::vector<FormatCase> imfCases() {
     };
     for (const Break& b : breaks) {
         Bytes broken = full;
-        test::put::raw(broken, b.at, b.bytes);
+        test::writer::putRaw(broken, b.at, b.bytes);
         cases.push_back({std::string("IMF with ") + b.what, test::junk(30, 22) + broken, {}});
     }
     Bytes silent = full;
     for (std::size_t c = 0; c < 32; ++c)
-        test::put::u8(silent, 64 + 16 * c + 15, 2);
+        test::writer::put8(silent, 64 + 16 * c + 15, 2);
     cases.push_back({"IMF with every channel off", silent, {}});
     cases.push_back({"IMF signature among junk", test::junk(500, 23) + "IM10" + test::junk(1000, 24), {}});
 
@@ -96,16 +97,7 @@ std::vector<FormatCase> imfCases() {
     return cases;
 }
 
-class ImfFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(ImfFormatTest, FindsExactlyTheModules) {
-    test::expectScan(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Imf, ImfFormatTest, testing::ValuesIn(imfCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Imf, FormatTableTest, testing::ValuesIn(imfCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

@@ -1,6 +1,6 @@
 // Jazz Jackrabbit 2's packed modules in the whole-file search: found by their header and the
 // CRC-32 of their packed body, kept packed, and named after their container (the title is packed).
-#include "tests/formats/format_scan.h"
+#include "tests/support/format_cases.h"
 #include "tests/support/j2b_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
@@ -13,8 +13,8 @@ Bytes withField(Bytes module, std::size_t at, const Bytes& value) {
     return module;
 }
 
-std::vector<FormatScanCase> j2bCases() {
-    std::vector<FormatScanCase> cases;
+std::vector<FormatCase> j2bCases() {
+    std::vector<FormatCase> cases;
     const Bytes amff = buildJ2b({.title = "Old style", .patterns = 3});
     const Bytes am = buildJ2b({.title = "New style", .am = true, .channels = 16, .patterns = 2});
     for (const auto& [what, module] : {std::pair{"AMFF", amff}, std::pair{"AM", am}}) {
@@ -75,7 +75,7 @@ std::vector<FormatScanCase> j2bCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(J2b, FormatScanTest, testing::ValuesIn(j2bCases()), formatCaseName);
+INSTANTIATE_TEST_SUITE_P(J2b, FormatTableTest, testing::ValuesIn(j2bCases()), formatCaseName);
 
 } // namespace
 } // namespace zendrow::test

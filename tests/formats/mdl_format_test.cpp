@@ -1,7 +1,7 @@
 // Digitrakker's MDL through the whole-file search: exact lengths, cuts, false signatures.
 #include <gtest/gtest.h>
 
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/dsm_builder.h"
 #include "tests/support/format_cases.h"
 #include "tests/support/mdl_builder.h"
@@ -12,6 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
+using test::FormatTableTest;
 
 std::vector<FormatCase> mdlCases() {
     std::vector<FormatCase> cases;
@@ -52,7 +53,7 @@ std::vector<FormatCase> mdlCases() {
     };
     for (const Break& b : breaks) {
         Bytes broken = full;
-        test::put::raw(broken, b.at, b.bytes);
+        test::writer::putRaw(broken, b.at, b.bytes);
         cases.push_back({std::string("MDL with ") + b.what, test::junk(30, 22) + broken, {}});
     }
     cases.push_back({"MDL signature among junk", test::junk(100, 23) + "DMDL\x11" + test::junk(300, 24), {}});
@@ -69,16 +70,7 @@ std::vector<FormatCase> mdlCases() {
     return cases;
 }
 
-class MdlFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(MdlFormatTest, FindsExactlyTheModules) {
-    test::expectScan(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Mdl, MdlFormatTest, testing::ValuesIn(mdlCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Mdl, FormatTableTest, testing::ValuesIn(mdlCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

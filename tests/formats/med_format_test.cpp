@@ -1,6 +1,6 @@
 // OctaMED in the whole-file search: offsets from the module's start to its song, blocks and
 // instruments, every one within the length the header stores, which is the module's length.
-#include "tests/formats/format_scan.h"
+#include "tests/support/format_cases.h"
 #include "tests/support/med_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/okt_builder.h"
@@ -30,8 +30,8 @@ Bytes withBe32(Bytes module, std::size_t at, std::uint32_t value) {
     return module;
 }
 
-std::vector<FormatScanCase> medCases() {
-    std::vector<FormatScanCase> cases;
+std::vector<FormatCase> medCases() {
+    std::vector<FormatCase> cases;
     auto alone = [&](const std::string& what, const Bytes& module, const std::string& title) {
         cases.push_back({what + ", alone", module, {{ModuleKind::MED, 0, module.size(), 0, title}}});
         cases.push_back({what + ", in junk",
@@ -127,7 +127,7 @@ std::vector<FormatScanCase> medCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Med, FormatScanTest, testing::ValuesIn(medCases()), formatCaseName);
+INSTANTIATE_TEST_SUITE_P(Med, FormatTableTest, testing::ValuesIn(medCases()), formatCaseName);
 
 } // namespace
 } // namespace zendrow::test

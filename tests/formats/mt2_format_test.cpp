@@ -1,6 +1,6 @@
 // MadTracker 2 in the whole-file search: stored strictly one structure after the other, so every
 // header up to the sample data must be in the file, and only the sample data can be cut.
-#include "tests/formats/format_scan.h"
+#include "tests/support/format_cases.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
 
@@ -21,8 +21,8 @@ Bytes fullMt2(const std::string& title) {
                      .message = "Made for the tests."});
 }
 
-std::vector<FormatScanCase> mt2Cases() {
-    std::vector<FormatScanCase> cases;
+std::vector<FormatCase> mt2Cases() {
+    std::vector<FormatCase> cases;
     auto alone = [&](const std::string& what, const Bytes& module, const std::string& title) {
         cases.push_back({what + ", alone", module, {{ModuleKind::MT2, 0, module.size(), 0, title}}});
         cases.push_back({what + ", in junk",
@@ -101,7 +101,7 @@ std::vector<FormatScanCase> mt2Cases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Mt2, FormatScanTest, testing::ValuesIn(mt2Cases()), formatCaseName);
+INSTANTIATE_TEST_SUITE_P(Mt2, FormatTableTest, testing::ValuesIn(mt2Cases()), formatCaseName);
 
 } // namespace
 } // namespace zendrow::test

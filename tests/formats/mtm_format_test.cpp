@@ -12,6 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
+using test::FormatTableTest;
 
 Bytes fullMtm(const std::string& title) {
     return test::buildMtm(
@@ -21,12 +22,6 @@ Bytes fullMtm(const std::string& title) {
          .spareTracks = 2,
          .samples = {{.length = 1000, .fill = "mtm"}, {.length = 0}, {.length = 600, .sixteenBit = true}},
          .comment = Bytes(80, 'c')});
-}
-
-class MtmFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(MtmFormatTest, FindsExactlyTheModules) {
-    test::expectModules(test::scanAll(GetParam().file), GetParam().modules);
 }
 
 std::vector<FormatCase> mtmCases() {
@@ -95,10 +90,7 @@ std::vector<FormatCase> mtmCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Mtm, MtmFormatTest, testing::ValuesIn(mtmCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Mtm, FormatTableTest, testing::ValuesIn(mtmCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

@@ -1,6 +1,6 @@
 // Oktalyzer in the whole-file search: IFF chunks after "OKTASONG", the song's chunks first, the
 // module ending at the first chunk that is not Oktalyzer's. The format has no title.
-#include "tests/formats/format_scan.h"
+#include "tests/support/format_cases.h"
 #include "tests/support/j2b_builder.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mt2_builder.h"
@@ -29,8 +29,8 @@ Bytes withChunk(const Bytes& module, int index, const Bytes& chunk) {
     return module.substr(0, at) + chunk + module.substr(at + size);
 }
 
-std::vector<FormatScanCase> oktCases() {
-    std::vector<FormatScanCase> cases;
+std::vector<FormatCase> oktCases() {
+    std::vector<FormatCase> cases;
     auto alone = [&](const std::string& what, const Bytes& module) {
         cases.push_back({what + ", alone", module, {{ModuleKind::OKT, 0, module.size()}}});
         cases.push_back(
@@ -109,7 +109,7 @@ std::vector<FormatScanCase> oktCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Okt, FormatScanTest, testing::ValuesIn(oktCases()), formatCaseName);
+INSTANTIATE_TEST_SUITE_P(Okt, FormatTableTest, testing::ValuesIn(oktCases()), formatCaseName);
 
 } // namespace
 } // namespace zendrow::test

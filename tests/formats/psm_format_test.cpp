@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/amf_builder.h"
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/format_cases.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/psm_builder.h"
@@ -12,6 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
+using test::FormatTableTest;
 
 std::vector<FormatCase> psmCases() {
     std::vector<FormatCase> cases;
@@ -58,16 +59,16 @@ std::vector<FormatCase> psmCases() {
 
     // False signatures.
     Bytes noFile = chunked;
-    test::put::raw(noFile, 8, "FILF");
+    test::writer::putRaw(noFile, 8, "FILF");
     cases.push_back({"chunked PSM without FILE", noFile, {}});
     Bytes otherSong = chunked;
-    test::put::raw(otherSong, 20, "SIDESONG");
+    test::writer::putRaw(otherSong, 20, "SIDESONG");
     cases.push_back({"chunked PSM whose SDFT is not MAINSONG", otherSong, {}});
     Bytes packed = chunked;
-    test::put::u8(packed, packed.find("MAINSONG ") + 9, 2);
+    test::writer::put8(packed, packed.find("MAINSONG ") + 9, 2);
     cases.push_back({"chunked PSM whose song is compressed", packed, {}});
     Bytes unknown = chunked;
-    test::put::raw(unknown, 12, "SDFU");
+    test::writer::putRaw(unknown, 12, "SDFU");
     cases.push_back({"chunked PSM whose first chunk is not of the format", unknown, {}});
     struct Break {
         const char* what;
@@ -88,7 +89,7 @@ std::vector<FormatCase> psmCases() {
     };
     for (const Break& b : breaks) {
         Bytes broken = older;
-        test::put::raw(broken, b.at, b.bytes);
+        test::writer::putRaw(broken, b.at, b.bytes);
         cases.push_back({std::string("older PSM with ") + b.what, test::junk(30, 22) + broken, {}});
     }
     cases.push_back({"PSM signatures among junk",
@@ -109,16 +110,7 @@ std::vector<FormatCase> psmCases() {
     return cases;
 }
 
-class PsmFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(PsmFormatTest, FindsExactlyTheModules) {
-    test::expectScan(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Psm, PsmFormatTest, testing::ValuesIn(psmCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Psm, FormatTableTest, testing::ValuesIn(psmCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

@@ -12,12 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
-
-class PtmFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(PtmFormatTest, FindsExactlyTheModules) {
-    test::expectModules(test::scanAll(GetParam().file), GetParam().modules);
-}
+using test::FormatTableTest;
 
 std::vector<FormatCase> ptmCases() {
     using test::writer::put16;
@@ -92,10 +87,7 @@ std::vector<FormatCase> ptmCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ptm, PtmFormatTest, testing::ValuesIn(ptmCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Ptm, FormatTableTest, testing::ValuesIn(ptmCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

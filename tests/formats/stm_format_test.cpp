@@ -12,12 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
-
-class StmFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(StmFormatTest, FindsExactlyTheModules) {
-    test::expectModules(test::scanAll(GetParam().file), GetParam().modules);
-}
+using test::FormatTableTest;
 
 std::vector<FormatCase> stmCases() {
     using test::writer::put16;
@@ -98,10 +93,7 @@ std::vector<FormatCase> stmCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stm, StmFormatTest, testing::ValuesIn(stmCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Stm, FormatTableTest, testing::ValuesIn(stmCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

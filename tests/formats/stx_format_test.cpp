@@ -12,12 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
-
-class StxFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(StxFormatTest, FindsExactlyTheModules) {
-    test::expectModules(test::scanAll(GetParam().file), GetParam().modules);
-}
+using test::FormatTableTest;
 
 std::uint16_t le16At(const Bytes& bytes, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1])
@@ -111,10 +106,7 @@ std::vector<FormatCase> stxCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stx, StxFormatTest, testing::ValuesIn(stxCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Stx, FormatTableTest, testing::ValuesIn(stxCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

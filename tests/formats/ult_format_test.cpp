@@ -12,12 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::FormatCase;
-
-class UltFormatTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(UltFormatTest, FindsExactlyTheModules) {
-    test::expectModules(test::scanAll(GetParam().file), GetParam().modules);
-}
+using test::FormatTableTest;
 
 std::vector<FormatCase> ultCases() {
     using test::writer::put8;
@@ -87,10 +82,7 @@ std::vector<FormatCase> ultCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ult, UltFormatTest, testing::ValuesIn(ultCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return test::formatCaseName(info.index, info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Ult, FormatTableTest, testing::ValuesIn(ultCases()), test::formatCaseName);
 
 } // namespace
 } // namespace zendrow

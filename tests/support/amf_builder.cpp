@@ -1,6 +1,6 @@
 #include "tests/support/amf_builder.h"
 
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -12,7 +12,7 @@ Bytes buildAmf(const AmfLayout& layout) {
     const int tracks = layout.orders * channels;
 
     Bytes out = "AMF" + Bytes(1, static_cast<char>(version)) + Bytes(32, '\0');
-    put::text(out, 4, layout.title, 32);
+    writer::putText(out, 4, layout.title, 32);
     out += static_cast<char>(samples);
     out += static_cast<char>(layout.orders);
     out += u16le(static_cast<std::uint16_t>(tracks));
@@ -39,19 +39,19 @@ Bytes buildAmf(const AmfLayout& layout) {
         const std::uint32_t index = layout.headersReversed ? samples - i : i + 1;
         const std::uint32_t length = layout.samples[index - 1].length;
         Bytes header(wide ? 65 : 59, '\0');
-        put::u8(header, 0, 1);
-        put::text(header, 1, "Sample " + std::to_string(index), 32);
-        put::le32(header, 46, index);
+        writer::put8(header, 0, 1);
+        writer::putText(header, 1, "Sample " + std::to_string(index), 32);
+        writer::put32(header, 46, index);
         if (wide) {
-            put::le32(header, 50, length);
-            put::le16(header, 54, 8363);
-            put::u8(header, 56, 64);
-            put::le32(header, 61, 0);
+            writer::put32(header, 50, length);
+            writer::put16(header, 54, 8363);
+            writer::put8(header, 56, 64);
+            writer::put32(header, 61, 0);
         } else {
-            put::le16(header, 50, static_cast<unsigned>(length));
-            put::le16(header, 52, 8363);
-            put::u8(header, 54, 64);
-            put::le16(header, 57, version >= 10 ? 0 : 0xFFFF);
+            writer::put16(header, 50, static_cast<unsigned>(length));
+            writer::put16(header, 52, 8363);
+            writer::put8(header, 54, 64);
+            writer::put16(header, 57, version >= 10 ? 0 : 0xFFFF);
         }
         out += header;
     }
@@ -70,23 +70,23 @@ Bytes buildAmf(const AmfLayout& layout) {
 
 Bytes buildAsylum(const AsylumLayout& layout) {
     Bytes out(38 + 256 + 64 * 37, '\0');
-    put::raw(out, 0, Bytes("ASYLUM Music Format V1.0\0", 25));
-    put::u8(out, 32, 6);
-    put::u8(out, 33, 125);
-    put::u8(out, 34, static_cast<unsigned>(layout.samples.size()));
-    put::u8(out, 35, static_cast<unsigned>(layout.patterns));
-    put::u8(out, 36, static_cast<unsigned>(layout.patterns));
+    writer::putRaw(out, 0, Bytes("ASYLUM Music Format V1.0\0", 25));
+    writer::put8(out, 32, 6);
+    writer::put8(out, 33, 125);
+    writer::put8(out, 34, static_cast<unsigned>(layout.samples.size()));
+    writer::put8(out, 35, static_cast<unsigned>(layout.patterns));
+    writer::put8(out, 36, static_cast<unsigned>(layout.patterns));
     for (int i = 0; i < layout.patterns; ++i)
-        put::u8(out, 38 + static_cast<std::size_t>(i), static_cast<unsigned>(i));
+        writer::put8(out, 38 + static_cast<std::size_t>(i), static_cast<unsigned>(i));
     for (std::size_t i = 0; i < layout.samples.size(); ++i) {
         const std::size_t at = 38 + 256 + 37 * i;
-        put::text(out, at, "Sample " + std::to_string(i + 1), 22);
-        put::u8(out, at + 23, 64);
-        put::le32(out, at + 25, layout.samples[i]);
+        writer::putText(out, at, "Sample " + std::to_string(i + 1), 22);
+        writer::put8(out, at + 23, 64);
+        writer::put32(out, at + 25, layout.samples[i]);
     }
     for (int i = 0; i < layout.patterns; ++i) {
         Bytes pattern(64 * 8 * 4, '\0');
-        put::raw(pattern, 0, Bytes("\x30\x01\x00\x00", 4)); // a note of instrument 1 on row 0
+        writer::putRaw(pattern, 0, Bytes("\x30\x01\x00\x00", 4)); // a note of instrument 1 on row 0
         out += pattern;
     }
     for (std::uint32_t length : layout.samples)

@@ -26,5 +26,9 @@ inline void putText(Bytes& out, std::size_t at, std::string_view text, std::size
     for (std::size_t i = 0; i < width; ++i)
         out.at(at + i) = i < text.size() ? text[i] : pad;
 }
+/// bytes at at, as they are.
+inline void putRaw(Bytes& out, std::size_t at, std::string_view bytes) {
+    out.replace(at, bytes.size(), bytes);
+}
 
 } // namespace zendrow::test::writer

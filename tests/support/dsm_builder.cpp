@@ -1,6 +1,6 @@
 #include "tests/support/dsm_builder.h"
 
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -15,29 +15,29 @@ Bytes chunk(std::string_view id, const Bytes& data) {
 
 Bytes buildDsm(const DsmLayout& layout) {
     Bytes song(192, '\0');
-    put::text(song, 0, layout.title, 28);
-    put::le16(song, 28, 0x40);
-    put::le16(song, 36, static_cast<unsigned>(layout.patterns));
-    put::le16(song, 38, static_cast<unsigned>(layout.samples.size()));
-    put::le16(song, 40, static_cast<unsigned>(layout.patterns));
-    put::le16(song, 42, static_cast<unsigned>(layout.channels));
-    put::u8(song, 44, 64);
-    put::u8(song, 45, 0x80);
-    put::u8(song, 46, 6);
-    put::u8(song, 47, 125);
+    writer::putText(song, 0, layout.title, 28);
+    writer::put16(song, 28, 0x40);
+    writer::put16(song, 36, static_cast<unsigned>(layout.patterns));
+    writer::put16(song, 38, static_cast<unsigned>(layout.samples.size()));
+    writer::put16(song, 40, static_cast<unsigned>(layout.patterns));
+    writer::put16(song, 42, static_cast<unsigned>(layout.channels));
+    writer::put8(song, 44, 64);
+    writer::put8(song, 45, 0x80);
+    writer::put8(song, 46, 6);
+    writer::put8(song, 47, 125);
     for (int c = 0; c < 16; ++c)
-        put::u8(song, 48 + static_cast<std::size_t>(c), c % 2 == 0 ? 0x20 : 0x60);
+        writer::put8(song, 48 + static_cast<std::size_t>(c), c % 2 == 0 ? 0x20 : 0x60);
     for (int i = 0; i < 128; ++i)
-        put::u8(song, 64 + static_cast<std::size_t>(i), i < layout.patterns ? static_cast<unsigned>(i) : 0xFF);
+        writer::put8(song, 64 + static_cast<std::size_t>(i), i < layout.patterns ? static_cast<unsigned>(i) : 0xFF);
 
     Bytes instruments;
     for (std::size_t i = 0; i < layout.samples.size(); ++i) {
         Bytes header(64, '\0');
-        put::text(header, 0, "SAMPLE.RAW", 13);
-        put::u8(header, 15, 64);
-        put::le32(header, 16, layout.samples[i]);
-        put::le32(header, 32, 8363);
-        put::text(header, 36, "Sample " + std::to_string(i + 1), 28);
+        writer::putText(header, 0, "SAMPLE.RAW", 13);
+        writer::put8(header, 15, 64);
+        writer::put32(header, 16, layout.samples[i]);
+        writer::put32(header, 32, 8363);
+        writer::putText(header, 36, "Sample " + std::to_string(i + 1), 28);
         instruments += chunk("INST", header + repeated("\x80\x81", layout.samples[i]));
     }
     Bytes patterns;

@@ -84,8 +84,8 @@ void expectScan(const FormatCase& c) {
     expectModules(scanAll(c.file), c.modules);
 }
 
-std::string formatCaseName(std::size_t index, const FormatCase& c) {
-    return std::to_string(index) + "_" + caseName(c.description);
+std::string formatCaseName(const testing::TestParamInfo<FormatCase>& info) {
+    return std::to_string(info.index) + "_" + caseName(info.param.description);
 }
 
 } // namespace zendrow::test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/module_scanner.h"
 #include "tests/support/fixtures.h"
 
@@ -57,6 +59,10 @@ void expectModules(const std::vector<FoundModule>& found, const std::vector<Expe
 void expectScan(const FormatCase& c);
 
 /// A GoogleTest name for a table's row.
-std::string formatCaseName(std::size_t index, const FormatCase& c);
+std::string formatCaseName(const testing::TestParamInfo<FormatCase>& info);
+
+/// Each format's table is an instance of this test (tests/formats/format_scan_test.cpp runs it):
+/// INSTANTIATE_TEST_SUITE_P(Far, FormatTableTest, testing::ValuesIn(farCases()), formatCaseName).
+class FormatTableTest : public testing::TestWithParam<FormatCase> {};
 
 } // namespace zendrow::test

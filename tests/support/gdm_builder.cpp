@@ -1,6 +1,6 @@
 #include "tests/support/gdm_builder.h"
 
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -33,28 +33,28 @@ Bytes buildGdm(const GdmLayout& layout) {
     Bytes data;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const std::size_t at = i * kSampleHeaderSize;
-        put::text(sampleHeaders, at, "Sample " + std::to_string(i + 1), 32);
-        put::le32(sampleHeaders, at + 45, samples[i].length);
-        put::u8(sampleHeaders, at + 57, samples[i].sixteenBit ? 2 : 0);
-        put::le16(sampleHeaders, at + 58, 8363);
-        put::u8(sampleHeaders, at + 60, 64);
+        writer::putText(sampleHeaders, at, "Sample " + std::to_string(i + 1), 32);
+        writer::put32(sampleHeaders, at + 45, samples[i].length);
+        writer::put8(sampleHeaders, at + 57, samples[i].sixteenBit ? 2 : 0);
+        writer::put16(sampleHeaders, at + 58, 8363);
+        writer::put8(sampleHeaders, at + 60, 64);
         data += repeated(samples[i].fill, samples[i].length);
     }
 
     Bytes out(kHeaderSize, '\0');
-    put::raw(out, 0, "GDM\xFE");
-    put::text(out, 4, layout.title, 32);
-    put::text(out, 36, "Zendrow tests", 32);
-    put::raw(out, 68, "\r\n\x1aGMFS\x01");
+    writer::putRaw(out, 0, "GDM\xFE");
+    writer::putText(out, 4, layout.title, 32);
+    writer::putText(out, 36, "Zendrow tests", 32);
+    writer::putRaw(out, 68, "\r\n\x1aGMFS\x01");
     for (int c = 0; c < 32; ++c)
-        put::u8(out, 81 + static_cast<std::size_t>(c), c < layout.channels ? (c % 2 == 0 ? 3 : 12) : 0xFF);
-    put::u8(out, 113, 64);
-    put::u8(out, 114, 6);
-    put::u8(out, 115, 125);
-    put::le16(out, 116, 3); // converted from S3M
-    put::u8(out, 122, static_cast<unsigned>(layout.patterns - 1));
-    put::u8(out, 127, static_cast<unsigned>(layout.patterns - 1));
-    put::u8(out, 136, static_cast<unsigned>(samples.size() - 1));
+        writer::put8(out, 81 + static_cast<std::size_t>(c), c < layout.channels ? (c % 2 == 0 ? 3 : 12) : 0xFF);
+    writer::put8(out, 113, 64);
+    writer::put8(out, 114, 6);
+    writer::put8(out, 115, 125);
+    writer::put16(out, 116, 3); // converted from S3M
+    writer::put8(out, 122, static_cast<unsigned>(layout.patterns - 1));
+    writer::put8(out, 127, static_cast<unsigned>(layout.patterns - 1));
+    writer::put8(out, 136, static_cast<unsigned>(samples.size() - 1));
 
     auto append = [&](const Bytes& part) {
         const auto at = static_cast<std::uint32_t>(out.size());
@@ -75,13 +75,13 @@ Bytes buildGdm(const GdmLayout& layout) {
         dataAt = append(data);
         messageAt = append(layout.message);
     }
-    put::le32(out, 118, ordersAt);
-    put::le32(out, 123, patternsAt);
-    put::le32(out, 128, headersAt);
-    put::le32(out, 132, dataAt);
+    writer::put32(out, 118, ordersAt);
+    writer::put32(out, 123, patternsAt);
+    writer::put32(out, 128, headersAt);
+    writer::put32(out, 132, dataAt);
     if (!layout.message.empty()) {
-        put::le32(out, 137, messageAt);
-        put::le32(out, 141, static_cast<std::uint32_t>(layout.message.size()));
+        writer::put32(out, 137, messageAt);
+        writer::put32(out, 141, static_cast<std::uint32_t>(layout.message.size()));
     }
     return out;
 }

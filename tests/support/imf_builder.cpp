@@ -1,31 +1,31 @@
 #include "tests/support/imf_builder.h"
 
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
 
 Bytes buildImf(const ImfLayout& layout) {
     Bytes out(576 + 256, '\0');
-    put::text(out, 0, layout.title, 32);
+    writer::putText(out, 0, layout.title, 32);
     const int patterns = layout.patterns + layout.emptyPatterns;
-    put::le16(out, 32, static_cast<unsigned>(patterns));
-    put::le16(out, 34, static_cast<unsigned>(patterns));
-    put::le16(out, 36, static_cast<unsigned>(layout.instruments.size()));
-    put::le16(out, 38, 1); // linear slides
-    put::u8(out, 48, 6);
-    put::u8(out, 49, 125);
-    put::u8(out, 50, 64);
-    put::u8(out, 51, 48);
-    put::raw(out, 60, "IM10");
+    writer::put16(out, 32, static_cast<unsigned>(patterns));
+    writer::put16(out, 34, static_cast<unsigned>(patterns));
+    writer::put16(out, 36, static_cast<unsigned>(layout.instruments.size()));
+    writer::put16(out, 38, 1); // linear slides
+    writer::put8(out, 48, 6);
+    writer::put8(out, 49, 125);
+    writer::put8(out, 50, 64);
+    writer::put8(out, 51, 48);
+    writer::putRaw(out, 60, "IM10");
     for (int c = 0; c < 32; ++c) {
         const std::size_t at = 64 + 16 * static_cast<std::size_t>(c);
-        put::text(out, at, "Channel " + std::to_string(c + 1), 12);
-        put::u8(out, at + 14, c % 2 == 0 ? 0x40 : 0xC0);
-        put::u8(out, at + 15, c < layout.channels ? 0 : 2);
+        writer::putText(out, at, "Channel " + std::to_string(c + 1), 12);
+        writer::put8(out, at + 14, c % 2 == 0 ? 0x40 : 0xC0);
+        writer::put8(out, at + 15, c < layout.channels ? 0 : 2);
     }
     for (int i = 0; i < 256; ++i)
-        put::u8(out, 576 + static_cast<std::size_t>(i), i < patterns ? static_cast<unsigned>(i) : 0xFF);
+        writer::put8(out, 576 + static_cast<std::size_t>(i), i < patterns ? static_cast<unsigned>(i) : 0xFF);
 
     for (int i = 0; i < patterns; ++i) {
         // Row 0: channel 0 with C-5 and instrument 1; 64 row ends.
@@ -35,20 +35,20 @@ Bytes buildImf(const ImfLayout& layout) {
 
     for (std::size_t i = 0; i < layout.instruments.size(); ++i) {
         Bytes instrument(384, '\0');
-        put::text(instrument, 0, "Instrument " + std::to_string(i + 1), 32);
-        put::le16(instrument, 376, 0x100); // fade-out
-        put::le16(instrument, 378, static_cast<unsigned>(layout.instruments[i].samples.size()));
-        put::raw(instrument, 380, "II10");
+        writer::putText(instrument, 0, "Instrument " + std::to_string(i + 1), 32);
+        writer::put16(instrument, 376, 0x100); // fade-out
+        writer::put16(instrument, 378, static_cast<unsigned>(layout.instruments[i].samples.size()));
+        writer::putRaw(instrument, 380, "II10");
         out += instrument;
         for (const ImfSample& sample : layout.instruments[i].samples) {
             Bytes header(64, '\0');
-            put::text(header, 0, "SAMPLE.WAV", 13);
-            put::le32(header, 16, sample.length);
-            put::le32(header, 28, 8363);
-            put::u8(header, 32, 64);
-            put::u8(header, 33, 0x80);
-            put::u8(header, 48, sample.sixteenBit ? 4 : 0);
-            put::raw(header, 60, "IS10");
+            writer::putText(header, 0, "SAMPLE.WAV", 13);
+            writer::put32(header, 16, sample.length);
+            writer::put32(header, 28, 8363);
+            writer::put8(header, 32, 64);
+            writer::put8(header, 33, 0x80);
+            writer::put8(header, 48, sample.sixteenBit ? 4 : 0);
+            writer::putRaw(header, 60, "IS10");
             out += header + repeated(sample.fill, sample.length);
         }
     }

@@ -1,6 +1,6 @@
 #include "tests/support/mdl_builder.h"
 
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -15,14 +15,14 @@ Bytes chunk(std::string_view id, const Bytes& data) {
 
 Bytes buildMdl(const MdlLayout& layout) {
     Bytes info(91, '\0');
-    put::text(info, 0, layout.title, 32);
-    put::text(info, 32, "Zendrow tests", 20);
-    put::le16(info, 52, 1);
-    put::u8(info, 56, 255);
-    put::u8(info, 57, 6);
-    put::u8(info, 58, 125);
+    writer::putText(info, 0, layout.title, 32);
+    writer::putText(info, 32, "Zendrow tests", 20);
+    writer::put16(info, 52, 1);
+    writer::put8(info, 56, 255);
+    writer::put8(info, 57, 6);
+    writer::put8(info, 58, 125);
     for (int c = 0; c < 32; ++c)
-        put::u8(info, 59 + static_cast<std::size_t>(c), c < layout.channels ? 0x40 : 0x80);
+        writer::put8(info, 59 + static_cast<std::size_t>(c), c < layout.channels ? 0x40 : 0x80);
     info += '\0'; // the one order
     for (int c = 0; c < layout.channels; ++c)
         info += "Chan " + std::to_string(c % 100) + Bytes(c < 10 ? 2 : 1, ' ');
@@ -31,11 +31,11 @@ Bytes buildMdl(const MdlLayout& layout) {
     Bytes data;
     for (std::size_t i = 0; i < layout.samples.size(); ++i) {
         Bytes sample(59, '\0');
-        put::u8(sample, 0, static_cast<unsigned>(i + 1));
-        put::text(sample, 1, "Sample " + std::to_string(i + 1), 32);
-        put::text(sample, 33, "SAMPLE", 8);
-        put::le32(sample, 41, 4181);
-        put::le32(sample, 45, layout.samples[i]);
+        writer::put8(sample, 0, static_cast<unsigned>(i + 1));
+        writer::putText(sample, 1, "Sample " + std::to_string(i + 1), 32);
+        writer::putText(sample, 33, "SAMPLE", 8);
+        writer::put32(sample, 41, 4181);
+        writer::put32(sample, 45, layout.samples[i]);
         headers += sample;
         data += repeated("\x10\xf0", layout.samples[i]);
     }

@@ -1,6 +1,6 @@
 #include "tests/support/psm_builder.h"
 
-#include "tests/support/byte_put.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -30,15 +30,15 @@ Bytes buildPsm(const PsmLayout& layout) {
     Bytes samples;
     for (std::size_t i = 0; i < layout.samples.size(); ++i) {
         Bytes header(96, '\0');
-        put::u8(header, 0, 0x80);
-        put::text(header, 1, "SONG", 8);
-        put::text(header, 9, "INS" + std::to_string(i % 10), 4);
-        put::text(header, 13, "Sample " + std::to_string(i + 1), 33);
-        put::le16(header, 52, static_cast<unsigned>(i));
-        put::le32(header, 54, layout.samples[i]);
-        put::le32(header, 62, 0xFFFFFFFF);
-        put::u8(header, 68, 64);
-        put::le32(header, 73, 8363);
+        writer::put8(header, 0, 0x80);
+        writer::putText(header, 1, "SONG", 8);
+        writer::putText(header, 9, "INS" + std::to_string(i % 10), 4);
+        writer::putText(header, 13, "Sample " + std::to_string(i + 1), 33);
+        writer::put16(header, 52, static_cast<unsigned>(i));
+        writer::put32(header, 54, layout.samples[i]);
+        writer::put32(header, 62, 0xFFFFFFFF);
+        writer::put8(header, 68, 64);
+        writer::put32(header, 73, 8363);
         samples += chunk("DSMP", header + repeated("\x01\xff", layout.samples[i]));
     }
 
@@ -60,20 +60,20 @@ Bytes buildPsm(const PsmLayout& layout) {
 
 Bytes buildPsm16(const PsmLayout& layout) {
     Bytes out(146, '\0');
-    put::raw(out, 0, "PSM\xFE");
-    put::text(out, 4, layout.title, 59);
-    put::u8(out, 63, 0x1A);
-    put::u8(out, 65, 0x10);
-    put::u8(out, 67, 6);
-    put::u8(out, 68, 125);
-    put::u8(out, 69, 255);
+    writer::putRaw(out, 0, "PSM\xFE");
+    writer::putText(out, 4, layout.title, 59);
+    writer::put8(out, 63, 0x1A);
+    writer::put8(out, 65, 0x10);
+    writer::put8(out, 67, 6);
+    writer::put8(out, 68, 125);
+    writer::put8(out, 69, 255);
     const auto samples = static_cast<std::uint32_t>(layout.samples.size());
-    put::le16(out, 70, static_cast<unsigned>(layout.patterns));
-    put::le16(out, 72, static_cast<unsigned>(layout.patterns));
-    put::le16(out, 74, static_cast<unsigned>(layout.patterns));
-    put::le16(out, 76, samples);
-    put::le16(out, 78, static_cast<unsigned>(layout.channels));
-    put::le16(out, 80, static_cast<unsigned>(layout.channels));
+    writer::put16(out, 70, static_cast<unsigned>(layout.patterns));
+    writer::put16(out, 72, static_cast<unsigned>(layout.patterns));
+    writer::put16(out, 74, static_cast<unsigned>(layout.patterns));
+    writer::put16(out, 76, samples);
+    writer::put16(out, 78, static_cast<unsigned>(layout.channels));
+    writer::put16(out, 80, static_cast<unsigned>(layout.channels));
 
     Bytes orders;
     for (int i = 0; i < layout.patterns; ++i)
@@ -105,30 +105,30 @@ Bytes buildPsm16(const PsmLayout& layout) {
         dataAt = appendData();
         patternsAt = append("PPAT", patterns);
     }
-    put::le32(out, 82, append("PORD", orders));
-    put::le32(out, 86, append("PPAN", Bytes(static_cast<std::size_t>(layout.channels), '\x08')));
+    writer::put32(out, 82, append("PORD", orders));
+    writer::put32(out, 86, append("PPAN", Bytes(static_cast<std::size_t>(layout.channels), '\x08')));
     const std::uint32_t headersAt = append("PSAH", Bytes(64 * samples, '\0'));
     if (!layout.tablesLast) {
         patternsAt = append("PPAT", patterns);
         dataAt = appendData();
     }
-    put::le32(out, 90, patternsAt);
-    put::le32(out, 94, headersAt);
-    put::le32(out, 102, static_cast<std::uint32_t>(patterns.size()));
+    writer::put32(out, 90, patternsAt);
+    writer::put32(out, 94, headersAt);
+    writer::put32(out, 102, static_cast<std::uint32_t>(patterns.size()));
     for (std::uint32_t i = 0, offset = dataAt; i < samples; offset += layout.samples[i], ++i) {
         const std::size_t at = headersAt + 64 * i;
-        put::text(out, at, "SAMPLE.SMP", 13);
-        put::text(out, at + 13, "Sample " + std::to_string(i + 1), 24);
-        put::le32(out, at + 37, offset);
-        put::le16(out, at + 45, i + 1);
-        put::u8(out, at + 47, 0x08); // unsigned
-        put::le32(out, at + 48, layout.samples[i]);
-        put::u8(out, at + 60, 0x78);
-        put::u8(out, at + 61, 64);
-        put::le16(out, at + 62, 8363);
+        writer::putText(out, at, "SAMPLE.SMP", 13);
+        writer::putText(out, at + 13, "Sample " + std::to_string(i + 1), 24);
+        writer::put32(out, at + 37, offset);
+        writer::put16(out, at + 45, i + 1);
+        writer::put8(out, at + 47, 0x08); // unsigned
+        writer::put32(out, at + 48, layout.samples[i]);
+        writer::put8(out, at + 60, 0x78);
+        writer::put8(out, at + 61, 64);
+        writer::put16(out, at + 62, 8363);
     }
     if (!layout.comment.empty()) {
-        put::le32(out, 98, static_cast<std::uint32_t>(out.size()));
+        writer::put32(out, 98, static_cast<std::uint32_t>(out.size()));
         out += u16le(static_cast<std::uint16_t>(layout.comment.size())) + layout.comment;
     }
     return out;
