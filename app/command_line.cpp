@@ -139,7 +139,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->check(CLI::Range(1, 256))
         ->default_str(std::to_string(options.jobs));
     app.add_option("PATH", options.paths, "Container files, or folders of them")->required()->check(kNotEmpty);
-    app.set_version_flag("--version", std::string(kProgram) + " " + ZENDROW_VERSION);
+    app.set_version_flag("--version", std::string(kProgram) + " " + ZENDROW_VERSION + "\nLicence: " + ZENDROW_LICENSE);
 
     try {
         app.parse(argc, argv);

@@ -13,6 +13,7 @@
 #include "ui/folder_preload.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
+#include "ui/translations.h"
 #include "ui/zendrow_application.h"
 
 namespace {
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     // Read while Qt starts: a folder of many thousands of files would otherwise add its time after.
     zendrow::ui::FolderPreload preload(disk, startFolder(argc, argv));
     zendrow::ui::ZendrowApplication app(argc, argv);
+    // The system's language, before any text is made.
+    const zendrow::ui::Translations translations;
     zendrow::ui::QtDialogs dialogs(disk);
     app.setErrorDialogs(&dialogs);
     try {

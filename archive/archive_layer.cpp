@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <zlib.h>
+
 #include "archive/allegro_datafile.h"
 #include "archive/archive_reader.h"
 #include "archive/gzip_stream.h"
@@ -75,6 +77,14 @@ std::string archiveKindsText() {
                "libarchive";
     return "zip, gzip, Allegro datafiles, and at a file's or a member's start 7z, rar, cab, lha, tar, bzip2, xz and "
            "the other kinds of libarchive";
+}
+
+std::string libarchiveVersionText() {
+    return libarchiveVersion();
+}
+
+std::string zlibVersionText() {
+    return zlibVersion();
 }
 
 } // namespace zendrow::archive

@@ -30,4 +30,10 @@ private:
 /// The kinds this build opens, for help texts: "zip, gzip, Allegro datafiles, and ...".
 std::string archiveKindsText();
 
+/// The version of the zlib the program runs with, as zlib tells it ("1.2.13"), for the About box.
+std::string zlibVersionText();
+
+/// The version of the libarchive the program runs with ("3.6.2"); empty when it is not built in.
+std::string libarchiveVersionText();
+
 } // namespace zendrow::archive

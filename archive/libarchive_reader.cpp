@@ -11,6 +11,7 @@
 #include <locale.h>
 #endif
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/member_bytes.h"
@@ -499,6 +500,15 @@ bool openWithLibarchive(ReaderContext& context) {
 
 bool libarchiveBuiltIn() {
     return true;
+}
+
+std::string libarchiveVersion() {
+    // "libarchive 3.6.2": the number alone, as the other libraries tell theirs.
+    std::string text = archive_version_string();
+    const std::string_view prefix = "libarchive ";
+    if (text.starts_with(prefix))
+        text.erase(0, prefix.size());
+    return text;
 }
 
 } // namespace zendrow::archive

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "archive/archive_reader.h"
 
 namespace zendrow::archive {
@@ -13,5 +15,8 @@ bool openWithLibarchive(ReaderContext& context);
 
 /// Whether libarchive is built in.
 bool libarchiveBuiltIn();
+
+/// The version of the libarchive the program runs with ("3.6.2"); empty when it is not built in.
+std::string libarchiveVersion();
 
 } // namespace zendrow::archive

@@ -10,4 +10,8 @@ bool libarchiveBuiltIn() {
     return false;
 }
 
+std::string libarchiveVersion() {
+    return {};
+}
+
 } // namespace zendrow::archive

@@ -33,7 +33,10 @@ overwrites a file.]])
     # platform plugins at run time, where that cannot see them, and the window cannot start without one.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
-    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/zendrow/zendrow)
+    # Zendrow's own translations are built into the window; Qt's, for its standard buttons, come
+    # from the system.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
     # Debian keeps a package's licences in one file (data/copyright, in Debian's machine-readable
     # format) and, for a package that is its own upstream, its history in changelog.gz.
     include(GNUInstallDirs)

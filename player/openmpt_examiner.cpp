@@ -49,4 +49,8 @@ ModuleDetails OpenMptExaminer::examine(InputFile& bytes, std::uint64_t offset, s
     return details;
 }
 
+std::string libopenmptVersion() {
+    return openmpt::string::get("library_version");
+}
+
 } // namespace zendrow::player

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/module_examiner.h"
 
@@ -23,5 +24,8 @@ public:
 private:
     const std::uint64_t m_maxBytes;
 };
+
+/// The version of the libopenmpt the program runs with ("0.6.9"), for the About box.
+std::string libopenmptVersion();
 
 } // namespace zendrow::player

@@ -2,8 +2,8 @@
 # Makes the release packages (scripts/package.sh) and checks them as a user would get them: the
 # Debian package's control fields and contents, what lintian says of it (no error, no warning), its
 # AppStream description and desktop entry as their validators see them, its zendrow-cli unpacked
-# and run on a small container, and the Windows zip's contents. Installs what is missing (Debian
-# 12, as root).
+# and run on a small container, the German translation in its zendrow, and the Windows zip's
+# contents. Installs what is missing (Debian 12, as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,6 +62,7 @@ validation=$(desktop-file-validate "$work/root/usr/share/applications/$desktop_i
 echo "--- the unpacked zendrow-cli on a container"
 cli=$work/root/usr/bin/zendrow-cli
 "$cli" --version | grep -qx "zendrow-cli $version" || fail "zendrow-cli --version does not say $version"
+"$cli" --version | grep -qx "Licence: MIT" || fail "zendrow-cli --version does not name the licence"
 mkdir "$work/in" "$work/out"
 # An Impulse Tracker module behind 100 bytes of container header: "IMPM", a 26-byte title, a body.
 { printf 'IMPMPackage Check'; head -c 13 /dev/zero; printf 'module body \1\2\3\377'; } >"$work/module"
@@ -85,6 +86,11 @@ if [ -f "$work/out/level.mod" ]; then
 else
     fail "no level.mod written from the gzip"
 fi
+
+echo "--- the unpacked zendrow's German translation"
+# Built into the program as :/i18n/zendrow_de.qm; Qt's resource tree names its files in UTF-16.
+LC_ALL=C grep -qaP 'z\x00e\x00n\x00d\x00r\x00o\x00w\x00_\x00d\x00e\x00\.\x00q\x00m' "$work/root/usr/bin/zendrow" ||
+    fail "zendrow carries no German translation"
 
 echo "--- $zip: contents"
 unzip -l "$zip" | tee "$work/zip-contents"

@@ -237,7 +237,8 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     EXPECT_NE(help.out.find("--create-dest"), std::string::npos);
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("zendrow-cli ") + ZENDROW_VERSION + "\n");
+    // The version first, alone on its line (scripts take it from there), then the licence.
+    EXPECT_EQ(version.out, std::string("zendrow-cli ") + ZENDROW_VERSION + "\nLicence: MIT\n");
 }
 
 #ifdef ZENDROW_HAS_PLAYER

@@ -26,6 +26,9 @@ public:
     /// taken relative to base. The user may name a folder that does not exist yet; it is created,
     /// with any missing parents, once the user agrees.
     virtual std::optional<QString> chooseDestinationFolder(const QString& start, const QString& base) = 0;
+    /// The About box: caption, text as rich text whose links open in the browser, the program's
+    /// icon, one OK button.
+    virtual void showAbout(const QString& caption, const QString& text) = 0;
     /// Shows folder in the desktop's file manager.
     virtual void openFolder(const QString& folder) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include <QCoreApplication>
 #include <QtDebug>
 
 #include "ui/dialogs.h"
@@ -22,10 +23,10 @@ void showCurrentException(Dialogs& dialogs) noexcept {
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {
-        message = QStringLiteral("An unexpected error occurred");
+        message = QCoreApplication::translate("zendrow::ui::ErrorDisplay", "An unexpected error occurred");
     }
     if (message.isEmpty())
-        message = QStringLiteral("An unexpected error occurred");
+        message = QCoreApplication::translate("zendrow::ui::ErrorDisplay", "An unexpected error occurred");
     try {
         dialogs.showError(errorDisplayText(message));
     } catch (...) {

@@ -22,7 +22,7 @@ namespace {
 constexpr int kColumnWidth = 100;
 
 QString notFoundError(const QString& text) {
-    return QStringLiteral("The folder or file \"%1\" does not exist.").arg(text);
+    return FileList::tr("The folder or file \"%1\" does not exist.").arg(text);
 }
 
 } // namespace
@@ -66,8 +66,7 @@ FileList::~FileList() {
 }
 
 QString FileList::readError(const QString& folder, const std::string& error) const {
-    return QStringLiteral("Cannot read the folder \"%1\": %2")
-        .arg(QDir::toNativeSeparators(folder), QString::fromStdString(error));
+    return tr("Cannot read the folder \"%1\": %2").arg(QDir::toNativeSeparators(folder), QString::fromStdString(error));
 }
 
 bool FileList::showFolder(const QString& folder, const QString& mask, QString& error) {

@@ -24,7 +24,7 @@ FolderDialog::FolderDialog(const QString& start, const QString& base, Dialogs& q
                            QWidget* parent)
     : QDialog(parent), m_questions(questions), m_fs(fs), m_base(base) {
     setObjectName(QStringLiteral("folderDialog"));
-    setWindowTitle(QStringLiteral("Select Directory"));
+    setWindowTitle(tr("Select Directory"));
     createWidgets();
 
     const QString startPath = QDir::cleanPath(QDir(m_base).absoluteFilePath(QDir::fromNativeSeparators(start)));
@@ -52,16 +52,16 @@ void FolderDialog::createWidgets() {
 
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("folderTree"));
-    m_tree->setAccessibleName(QStringLiteral("Folders"));
+    m_tree->setAccessibleName(tr("Folders"));
     m_tree->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(); ++column)
         m_tree->hideColumn(column);
     m_tree->header()->hide();
 
-    auto* label = new QLabel(QStringLiteral("Folder:"), this);
+    auto* label = new QLabel(tr("Folder:"), this);
     m_pathEdit = new QLineEdit(this);
     m_pathEdit->setObjectName(QStringLiteral("folderEdit"));
-    m_pathEdit->setAccessibleName(QStringLiteral("Folder"));
+    m_pathEdit->setAccessibleName(tr("Folder"));
     label->setBuddy(m_pathEdit);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -124,16 +124,15 @@ void FolderDialog::accept() {
         return;
     }
     if (info.exists() || info.isSymLink()) {
-        m_questions.showError(QStringLiteral("\"%1\" is not a folder.").arg(QDir::toNativeSeparators(path)));
+        m_questions.showError(tr("\"%1\" is not a folder.").arg(QDir::toNativeSeparators(path)));
         return;
     }
-    if (!m_questions.askYesNo(QStringLiteral("Confirm"),
-                              QStringLiteral("The specified directory does not exist. Create it?")))
+    if (!m_questions.askYesNo(tr("Confirm"), tr("The specified directory does not exist. Create it?")))
         return;
     std::string error;
     if (!m_fs.createDirectories(toEngineText(path), error)) {
         m_questions.showError(
-            errorDisplayText(QStringLiteral("Cannot create the folder \"%1\": %2")
+            errorDisplayText(tr("Cannot create the folder \"%1\": %2")
                                  .arg(QDir::toNativeSeparators(path), QString::fromStdString(error))));
         return;
     }

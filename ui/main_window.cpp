@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -34,6 +35,7 @@
 #include "engine/conversion_run.h"
 #include "engine/output_naming.h"
 #include "engine/source_text.h"
+#include "player/openmpt_examiner.h"
 #include "ui/dialogs.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
@@ -51,10 +53,6 @@ constexpr int kMinimumHeight = 300;
 // The list's height at the design size; the window is as tall as that and every other row need.
 constexpr int kDesignListHeight = 97;
 
-QString counterText(const char* label, int count) {
-    return QString::fromUtf8(label) + QString::number(count);
-}
-
 } // namespace
 
 MainWindow::MainWindow(Dialogs& dialogs, zendrow::FileSystem& fs, const QString& startPath, FolderPreload* preload)
@@ -70,6 +68,7 @@ MainWindow::MainWindow(Dialogs& dialogs, zendrow::FileSystem& fs, const QString&
     createConvertRow();
     createStatusBar();
     createLayout();
+    createAboutAction();
     setAccessibleNamesAndTabOrder();
     connectSignals();
 
@@ -103,37 +102,37 @@ MainWindow::MainWindow(Dialogs& dialogs, zendrow::FileSystem& fs, const QString&
 MainWindow::~MainWindow() = default;
 
 void MainWindow::createSourceRow() {
-    m_sourceFolderLabel = new QLabel(QStringLiteral("Source Folder:"));
+    m_sourceFolderLabel = new QLabel(tr("Source Folder:"));
     m_sourceFolderLabel->setObjectName(QStringLiteral("sourceFolderLabel"));
     m_sourceFolderEdit = new QLineEdit;
     m_sourceFolderEdit->setObjectName(QStringLiteral("sourceFolderEdit"));
-    m_sourceBrowseButton = new QPushButton(QStringLiteral("Browse..."));
+    m_sourceBrowseButton = new QPushButton(tr("Browse..."));
     m_sourceBrowseButton->setObjectName(QStringLiteral("sourceBrowseButton"));
 }
 
 void MainWindow::createFileList() {
     m_fileList = new FileList(m_fs);
     m_fileList->setObjectName(QStringLiteral("fileList"));
-    m_selectAllBox = new QCheckBox(QStringLiteral("Select all"));
+    m_selectAllBox = new QCheckBox(tr("Select all"));
     m_selectAllBox->setObjectName(QStringLiteral("selectAllBox"));
 }
 
 void MainWindow::createDestinationRow() {
-    m_destinationLabel = new QLabel(QStringLiteral("Destination Folder:"));
+    m_destinationLabel = new QLabel(tr("Destination Folder:"));
     m_destinationLabel->setObjectName(QStringLiteral("destinationLabel"));
     m_destinationEdit = new QLineEdit;
     m_destinationEdit->setObjectName(QStringLiteral("destinationEdit"));
-    m_destinationBrowseButton = new QPushButton(QStringLiteral("Browse..."));
+    m_destinationBrowseButton = new QPushButton(tr("Browse..."));
     m_destinationBrowseButton->setObjectName(QStringLiteral("destinationBrowseButton"));
 }
 
 void MainWindow::createNamingGroup() {
-    // The spaces around the caption are kept on purpose: the caption has always been padded so.
-    m_namingGroup = new QGroupBox(QStringLiteral(" File names "));
+    //: The spaces around the caption are kept on purpose: the caption has always been padded so.
+    m_namingGroup = new QGroupBox(tr(" File names "));
     m_namingGroup->setObjectName(QStringLiteral("namingGroup"));
-    m_originalNamesButton = new QRadioButton(QStringLiteral("Original"));
+    m_originalNamesButton = new QRadioButton(tr("Original"));
     m_originalNamesButton->setObjectName(QStringLiteral("originalNamesButton"));
-    m_sourceNamesButton = new QRadioButton(QStringLiteral("From source files"));
+    m_sourceNamesButton = new QRadioButton(tr("From source files"));
     m_sourceNamesButton->setObjectName(QStringLiteral("sourceNamesButton"));
     m_namingButtons = new QButtonGroup(this);
     m_namingButtons->addButton(m_originalNamesButton, int(zendrow::NamingRule::Original));
@@ -142,33 +141,32 @@ void MainWindow::createNamingGroup() {
 }
 
 void MainWindow::createSearchGroup() {
-    // Padded like " File names ", which it stands under.
-    m_searchGroup = new QGroupBox(QStringLiteral(" Search "));
+    //: Padded like " File names ", which it stands under.
+    m_searchGroup = new QGroupBox(tr(" Search "));
     m_searchGroup->setObjectName(QStringLiteral("searchGroup"));
-    m_fileStartButton = new QRadioButton(QStringLiteral("File start"));
+    m_fileStartButton = new QRadioButton(tr("File start"));
     m_fileStartButton->setObjectName(QStringLiteral("fileStartButton"));
-    m_wholeFileButton = new QRadioButton(QStringLiteral("Whole file"));
+    m_wholeFileButton = new QRadioButton(tr("Whole file"));
     m_wholeFileButton->setObjectName(QStringLiteral("wholeFileButton"));
     m_searchButtons = new QButtonGroup(this);
     m_searchButtons->addButton(m_fileStartButton, int(zendrow::SearchMode::FileStart));
     m_searchButtons->addButton(m_wholeFileButton, int(zendrow::SearchMode::WholeFile));
     m_fileStartButton->setChecked(true);
-    m_wholeFileButton->setToolTip(
-        QStringLiteral("Every module anywhere in each file, also inside the archives in it: ") +
-        QString::fromStdString(zendrow::archive::archiveKindsText()) + QStringLiteral("."));
+    m_wholeFileButton->setToolTip(tr("Every module anywhere in each file, also inside the archives in it: %1.")
+                                      .arg(QString::fromStdString(zendrow::archive::archiveKindsText())));
 
     m_archivePasswordEdit = new QLineEdit;
     m_archivePasswordEdit->setObjectName(QStringLiteral("archivePasswordEdit"));
     m_archivePasswordEdit->setEchoMode(QLineEdit::Password);
-    m_archivePasswordEdit->setPlaceholderText(QStringLiteral("Archive password"));
+    m_archivePasswordEdit->setPlaceholderText(tr("Archive password"));
     m_archivePasswordEdit->setToolTip(
-        QStringLiteral("Opens encrypted zip members and Allegro packfiles in the whole-file search. Leave it empty "
-                       "when there are none."));
+        tr("Opens encrypted zip members and Allegro packfiles in the whole-file search. Leave it empty "
+           "when there are none."));
     m_archivePasswordEdit->setEnabled(false);
 }
 
 void MainWindow::createConvertRow() {
-    m_convertButton = new QPushButton(QStringLiteral("Convert"));
+    m_convertButton = new QPushButton(tr("Convert"));
     m_convertButton->setObjectName(QStringLiteral("convertButton"));
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
@@ -176,21 +174,32 @@ void MainWindow::createConvertRow() {
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
     m_progressBar->hide();
-    m_stopButton = new QPushButton(QStringLiteral("Stop"));
+    m_stopButton = new QPushButton(tr("Stop"));
     m_stopButton->setObjectName(QStringLiteral("stopButton"));
     m_stopButton->setShortcut(QKeySequence(Qt::Key_Escape));
     m_stopButton->hide();
-    m_modulesButton = new QPushButton(QStringLiteral("Modules..."));
+    m_modulesButton = new QPushButton(tr("Modules..."));
     m_modulesButton->setObjectName(QStringLiteral("modulesButton"));
     m_modulesButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    m_modulesButton->setToolTip(QStringLiteral("Lists the modules in the selected files, to preview and extract "
-                                               "them one by one (Ctrl+M)"));
+    m_modulesButton->setToolTip(tr("Lists the modules in the selected files, to preview and extract "
+                                   "them one by one (Ctrl+M)"));
 }
 
 void MainWindow::createStatusBar() {
     m_statusBar = new StatBar;
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     setStatusBar(m_statusBar);
+}
+
+void MainWindow::createAboutAction() {
+    // No menu bar: it would change the window's design size. The action works by its key, and
+    // shows in the context menu of the window's background.
+    m_aboutAction = new QAction(tr("About Zendrow"), this);
+    m_aboutAction->setObjectName(QStringLiteral("aboutAction"));
+    m_aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(m_aboutAction);
+    centralWidget()->addAction(m_aboutAction);
+    centralWidget()->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void MainWindow::createLayout() {
@@ -258,24 +267,24 @@ void MainWindow::createLayout() {
 }
 
 void MainWindow::setAccessibleNamesAndTabOrder() {
-    m_sourceFolderEdit->setAccessibleName(QStringLiteral("Source Folder"));
-    m_sourceBrowseButton->setAccessibleName(QStringLiteral("Browse for the source folder"));
-    m_fileList->setAccessibleName(QStringLiteral("Source files"));
-    m_selectAllBox->setAccessibleName(QStringLiteral("Select all"));
-    m_destinationEdit->setAccessibleName(QStringLiteral("Destination Folder"));
-    m_destinationBrowseButton->setAccessibleName(QStringLiteral("Browse for the destination folder"));
-    m_namingGroup->setAccessibleName(QStringLiteral("File names"));
-    m_originalNamesButton->setAccessibleName(QStringLiteral("Original"));
-    m_sourceNamesButton->setAccessibleName(QStringLiteral("From source files"));
-    m_searchGroup->setAccessibleName(QStringLiteral("Search"));
-    m_fileStartButton->setAccessibleName(QStringLiteral("File start"));
-    m_wholeFileButton->setAccessibleName(QStringLiteral("Whole file"));
-    m_archivePasswordEdit->setAccessibleName(QStringLiteral("Archive password"));
-    m_stopButton->setAccessibleName(QStringLiteral("Stop the conversion"));
-    m_modulesButton->setAccessibleName(QStringLiteral("Modules"));
-    m_convertButton->setAccessibleName(QStringLiteral("Convert"));
-    m_progressBar->setAccessibleName(QStringLiteral("Conversion progress"));
-    m_statusBar->setAccessibleName(QStringLiteral("Status"));
+    m_sourceFolderEdit->setAccessibleName(tr("Source Folder"));
+    m_sourceBrowseButton->setAccessibleName(tr("Browse for the source folder"));
+    m_fileList->setAccessibleName(tr("Source files"));
+    m_selectAllBox->setAccessibleName(tr("Select all"));
+    m_destinationEdit->setAccessibleName(tr("Destination Folder"));
+    m_destinationBrowseButton->setAccessibleName(tr("Browse for the destination folder"));
+    m_namingGroup->setAccessibleName(tr("File names"));
+    m_originalNamesButton->setAccessibleName(tr("Original"));
+    m_sourceNamesButton->setAccessibleName(tr("From source files"));
+    m_searchGroup->setAccessibleName(tr("Search"));
+    m_fileStartButton->setAccessibleName(tr("File start"));
+    m_wholeFileButton->setAccessibleName(tr("Whole file"));
+    m_archivePasswordEdit->setAccessibleName(tr("Archive password"));
+    m_stopButton->setAccessibleName(tr("Stop the conversion"));
+    m_modulesButton->setAccessibleName(tr("Modules"));
+    m_convertButton->setAccessibleName(tr("Convert"));
+    m_progressBar->setAccessibleName(tr("Conversion progress"));
+    m_statusBar->setAccessibleName(tr("Status"));
 
     m_sourceFolderLabel->setBuddy(m_sourceFolderEdit);
     m_destinationLabel->setBuddy(m_destinationEdit);
@@ -301,6 +310,7 @@ void MainWindow::connectSignals() {
 
     connect(m_stopButton, &QPushButton::clicked, this, &MainWindow::stopConversion);
     connect(m_modulesButton, &QPushButton::clicked, this, &MainWindow::showModulesWindow);
+    connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
 
     connect(m_destinationEdit, &QLineEdit::textChanged, this, &MainWindow::updateControls);
     connect(m_wholeFileButton, &QRadioButton::toggled, m_archivePasswordEdit, &QLineEdit::setEnabled);
@@ -330,9 +340,8 @@ void MainWindow::updateControls() {
         // Set quietly: the box shows the selection here, it does not change it.
         const QSignalBlocker quiet(m_selectAllBox);
         m_selectAllBox->setChecked(count > 0 && selected == count);
-        m_statusBar->setSimpleText(m_fileList->isLoading()
-                                       ? QStringLiteral("Reading the folder...")
-                                       : QString::number(selected) + QStringLiteral(" file(s) selected"));
+        m_statusBar->setSimpleText(m_fileList->isLoading() ? tr("Reading the folder...")
+                                                           : tr("%n file(s) selected", nullptr, selected));
     });
 }
 
@@ -477,14 +486,14 @@ void MainWindow::selectAllFiles(bool checked) {
 
 void MainWindow::showRunStarted(int selectedCount) {
     m_statusBar->setSimplePanel(false);
-    m_statusBar->setPanelText(0, counterText("Selected: ", selectedCount));
-    m_statusBar->setPanelText(1, counterText("Converted: ", 0));
-    m_statusBar->setPanelText(2, counterText("Skipped: ", 0));
+    m_statusBar->setPanelText(0, tr("Selected: %1").arg(selectedCount));
+    m_statusBar->setPanelText(1, tr("Converted: %1").arg(0));
+    m_statusBar->setPanelText(2, tr("Skipped: %1").arg(0));
 }
 
 void MainWindow::showFileFinished(const zendrow::FileResult&, const zendrow::RunCounts& counts) {
-    m_statusBar->setPanelText(1, counterText("Converted: ", counts.converted));
-    m_statusBar->setPanelText(2, counterText("Skipped: ", counts.skipped));
+    m_statusBar->setPanelText(1, tr("Converted: %1").arg(counts.converted));
+    m_statusBar->setPanelText(2, tr("Skipped: %1").arg(counts.skipped));
 }
 
 void MainWindow::showProgress(int value, int maximum) {
@@ -539,13 +548,13 @@ bool MainWindow::destinationReady() {
     // An empty one is refused by the run with its own message.
     if (destination.isEmpty() || m_fs.isDirectory(toEngineText(destination)))
         return true;
-    if (!m_dialogs.askYesNo(QStringLiteral("Confirm"), QStringLiteral("Destination folder does not exist. Create it?")))
+    if (!m_dialogs.askYesNo(tr("Confirm"), tr("Destination folder does not exist. Create it?")))
         return false;
     std::string error;
     if (m_fs.createDirectory(toEngineText(destination), error))
         return true;
     m_dialogs.showError(
-        errorDisplayText(QStringLiteral("Cannot create the destination folder \"%1\": %2")
+        errorDisplayText(tr("Cannot create the destination folder \"%1\": %2")
                              .arg(QDir::toNativeSeparators(destination), QString::fromStdString(error))));
     return false;
 }
@@ -600,6 +609,7 @@ void MainWindow::showModulesWindow() {
         if (!m_modulesWindow) {
             m_modulesWindow = new ModulesWindow(*this, m_dialogs, m_fs, this);
             m_modulesWindow->setAttribute(Qt::WA_DeleteOnClose);
+            m_modulesWindow->addAction(m_aboutAction);
             // The view names its rows by the window's settings as they change.
             connect(m_destinationEdit, &QLineEdit::textChanged, m_modulesWindow, &ModulesWindow::followSettings);
             connect(m_namingButtons, &QButtonGroup::idToggled, m_modulesWindow, &ModulesWindow::followSettings);
@@ -607,6 +617,27 @@ void MainWindow::showModulesWindow() {
         m_modulesWindow->show();
         m_modulesWindow->raise();
         m_modulesWindow->activateWindow();
+    });
+}
+
+void MainWindow::showAbout() {
+    showingErrors(m_dialogs, [&] {
+        QStringList libraries{QStringLiteral("Qt ") + QString::fromLatin1(qVersion()),
+                              QStringLiteral("libopenmpt ") +
+                                  QString::fromStdString(zendrow::player::libopenmptVersion()),
+                              QStringLiteral("zlib ") + QString::fromStdString(zendrow::archive::zlibVersionText())};
+        const std::string libarchive = zendrow::archive::libarchiveVersionText();
+        if (!libarchive.empty())
+            libraries << QStringLiteral("libarchive ") + QString::fromStdString(libarchive);
+        const QString homepage = QStringLiteral(ZENDROW_HOMEPAGE);
+        const QString text =
+            QStringLiteral("<p><b>Zendrow %1</b></p><p>%2</p><p>%3<br>Copyright 2026 The Zendrow developers</p>"
+                           "<p>%4</p><p><a href=\"%5\">%5</a></p>")
+                .arg(QStringLiteral(ZENDROW_VERSION),
+                     tr("Pulls tracker music modules out of game container files.").toHtmlEscaped(),
+                     tr("Free software under the %1 licence.").arg(QStringLiteral(ZENDROW_LICENSE)).toHtmlEscaped(),
+                     tr("Built with %1.").arg(libraries.join(QStringLiteral(", "))).toHtmlEscaped(), homepage);
+        m_dialogs.showAbout(tr("About Zendrow"), text);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "ui/modules_window.h"
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -59,6 +60,8 @@ private slots:
     void selectAllFiles(bool checked);
     void convertSelectedFiles();
     void showModulesWindow();
+    /// The About box: the version, the licence, the libraries and their versions, the homepage.
+    void showAbout();
     void stopConversion();
     /// The status text, whether Convert can be pressed and whether Select all is checked, from the
     /// list's selection and the destination.
@@ -79,6 +82,7 @@ private:
     void createSearchGroup();
     void createConvertRow();
     void createStatusBar();
+    void createAboutAction();
     void createLayout();
     void setAccessibleNamesAndTabOrder();
     void connectSignals();
@@ -131,6 +135,7 @@ private:
     QPushButton* m_stopButton = nullptr;
     QPushButton* m_modulesButton = nullptr; ///< opens the Modules view
     StatBar* m_statusBar = nullptr;
+    QAction* m_aboutAction = nullptr; ///< F1, and the window's context menu
 
     std::unique_ptr<RunSession> m_session;
     QPointer<ModulesWindow> m_modulesWindow;

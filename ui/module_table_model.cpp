@@ -6,8 +6,8 @@
 
 #include <QLocale>
 
-#include "engine/formats/module_formats.h"
 #include "engine/ascii_text.h"
+#include "engine/formats/module_formats.h"
 #include "ui/engine_text.h"
 
 namespace zendrow::ui {
@@ -70,19 +70,19 @@ QString ModuleTableModel::stateText(const ModuleRow& row) {
     case ModuleRow::State::Unreadable:
         return row.reason;
     case ModuleRow::State::Failed:
-        return QStringLiteral("failed: ") + row.reason;
+        return tr("failed: %1").arg(row.reason);
     case ModuleRow::State::Written:
-        return QStringLiteral("written: ") + fileNameOf(module.outputPath);
+        return tr("written: %1").arg(fileNameOf(module.outputPath));
     case ModuleRow::State::Truncated: {
-        QString text = QStringLiteral("truncated (%1 bytes missing)").arg(module.missing);
-        return playsBadly(module) ? text + QStringLiteral(", not playable") : text;
+        QString text = tr("truncated (%1 bytes missing)").arg(module.missing);
+        return playsBadly(module) ? text + tr(", not playable") : text;
     }
     case ModuleRow::State::NotPlayable:
-        return QStringLiteral("not playable: ") + QString::fromStdString(module.details->reason);
+        return tr("not playable: %1").arg(QString::fromStdString(module.details->reason));
     case ModuleRow::State::Whole:
         break;
     }
-    return QStringLiteral("whole");
+    return tr("whole");
 }
 
 ModuleTableModel::RowTexts ModuleTableModel::textsOf(const ModuleRow& row) {
@@ -147,23 +147,23 @@ QVariant ModuleTableModel::headerData(int section, Qt::Orientation orientation, 
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case Source:
-        return QStringLiteral("Source");
+        return tr("Source");
     case Offset:
-        return QStringLiteral("Offset");
+        return tr("Offset");
     case Format:
-        return QStringLiteral("Format");
+        return tr("Format");
     case Title:
-        return QStringLiteral("Title");
+        return tr("Title");
     case Size:
-        return QStringLiteral("Size");
+        return tr("Size");
     case Duration:
-        return QStringLiteral("Duration");
+        return tr("Duration");
     case Channels:
-        return QStringLiteral("Channels");
+        return tr("Channels");
     case Name:
-        return QStringLiteral("Name");
+        return tr("Name");
     case State:
-        return QStringLiteral("State");
+        return tr("State");
     default:
         return {};
     }

@@ -5,9 +5,8 @@
 #include <utility>
 
 #include <QCloseEvent>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +21,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "player/module_fetch.h"
 #include "player/openmpt_examiner.h"
@@ -49,7 +49,7 @@ ModulesWindow::ModulesWindow(ModulesHost& host, Dialogs& dialogs, zendrow::FileS
       m_preview(preview ? preview : new ModulePreview(this)), m_session(std::make_unique<RunSession>(fs)),
       m_examiner(std::make_shared<zendrow::player::OpenMptExaminer>()) {
     setObjectName(QStringLiteral("modulesWindow"));
-    setWindowTitle(QStringLiteral("Modules - Ombrix Zendrow"));
+    setWindowTitle(tr("Modules - Ombrix Zendrow"));
     createWidgets();
     createLayout();
     connectSignals();
@@ -78,18 +78,18 @@ bool ModulesWindow::isRunning() const {
 }
 
 void ModulesWindow::createWidgets() {
-    m_findButton = new QPushButton(QStringLiteral("Find"));
+    m_findButton = new QPushButton(tr("Find"));
     m_findButton->setObjectName(QStringLiteral("findButton"));
-    m_findButton->setToolTip(QStringLiteral("Lists the modules in the files selected in the main window, writing nothing"));
-    m_extractButton = new QPushButton(QStringLiteral("Extract"));
+    m_findButton->setToolTip(tr("Lists the modules in the files selected in the main window, writing nothing"));
+    m_extractButton = new QPushButton(tr("Extract"));
     m_extractButton->setObjectName(QStringLiteral("extractButton"));
-    m_extractButton->setToolTip(QStringLiteral("Writes the chosen modules (all of them when none is chosen) to the "
-                                               "destination folder (Enter)"));
-    m_stopButton = new QPushButton(QStringLiteral("Stop"));
+    m_extractButton->setToolTip(tr("Writes the chosen modules (all of them when none is chosen) to the "
+                                   "destination folder (Enter)"));
+    m_stopButton = new QPushButton(tr("Stop"));
     m_stopButton->setObjectName(QStringLiteral("modulesStopButton"));
     m_filterEdit = new QLineEdit;
     m_filterEdit->setObjectName(QStringLiteral("filterEdit"));
-    m_filterEdit->setPlaceholderText(QStringLiteral("Filter by source or title"));
+    m_filterEdit->setPlaceholderText(tr("Filter by source or title"));
     m_filterEdit->setClearButtonEnabled(true);
 
     m_strip = new ContainerStrip;
@@ -111,10 +111,10 @@ void ModulesWindow::createWidgets() {
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     const int em = m_table->fontMetrics().horizontalAdvance(QLatin1Char('M'));
-    const std::pair<int, int> widths[] = {
-        {ModuleTableModel::Source, 10 * em},  {ModuleTableModel::Offset, 6 * em}, {ModuleTableModel::Format, 4 * em},
-        {ModuleTableModel::Title, 10 * em},   {ModuleTableModel::Size, 6 * em},   {ModuleTableModel::Duration, 4 * em},
-        {ModuleTableModel::Channels, 3 * em}, {ModuleTableModel::Name, 10 * em}};
+    const std::pair<int, int> widths[] = {{ModuleTableModel::Source, 10 * em},  {ModuleTableModel::Offset, 6 * em},
+                                          {ModuleTableModel::Format, 4 * em},   {ModuleTableModel::Title, 10 * em},
+                                          {ModuleTableModel::Size, 6 * em},     {ModuleTableModel::Duration, 4 * em},
+                                          {ModuleTableModel::Channels, 3 * em}, {ModuleTableModel::Name, 10 * em}};
     // Never narrower than the column's caption.
     const QFontMetrics captions = m_table->horizontalHeader()->fontMetrics();
     for (const auto& [column, width] : widths) {
@@ -128,7 +128,7 @@ void ModulesWindow::createWidgets() {
     m_progressBar->setMaximumWidth(160);
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("modulesStatusLabel"));
-    m_playButton = new QPushButton(QStringLiteral("Play"));
+    m_playButton = new QPushButton(tr("Play"));
     m_playButton->setObjectName(QStringLiteral("playButton"));
     m_positionLabel = new QLabel;
     m_positionLabel->setObjectName(QStringLiteral("positionLabel"));
@@ -137,14 +137,14 @@ void ModulesWindow::createWidgets() {
     m_renameTimer->setSingleShot(true);
     m_renameTimer->setInterval(kRenameDelayMs);
 
-    m_findButton->setAccessibleName(QStringLiteral("Find the modules"));
-    m_extractButton->setAccessibleName(QStringLiteral("Extract the chosen modules"));
-    m_stopButton->setAccessibleName(QStringLiteral("Stop"));
-    m_filterEdit->setAccessibleName(QStringLiteral("Filter"));
-    m_table->setAccessibleName(QStringLiteral("Modules"));
-    m_strip->setAccessibleName(QStringLiteral("The selected module's container"));
-    m_playButton->setAccessibleName(QStringLiteral("Play the current module"));
-    m_positionLabel->setAccessibleName(QStringLiteral("Position"));
+    m_findButton->setAccessibleName(tr("Find the modules"));
+    m_extractButton->setAccessibleName(tr("Extract the chosen modules"));
+    m_stopButton->setAccessibleName(tr("Stop"));
+    m_filterEdit->setAccessibleName(tr("Filter"));
+    m_table->setAccessibleName(tr("Modules"));
+    m_strip->setAccessibleName(tr("The selected module's container"));
+    m_playButton->setAccessibleName(tr("Play the current module"));
+    m_positionLabel->setAccessibleName(tr("Position"));
     m_progressBar->setFocusPolicy(Qt::NoFocus);
 }
 
@@ -237,7 +237,7 @@ void ModulesWindow::findModules() {
     showingErrors(m_dialogs, [&] {
         const ModulesHost::Files files = m_host.chosenFiles();
         if (std::none_of(files.selected.begin(), files.selected.end(), [](bool selected) { return selected; })) {
-            m_statusLabel->setText(QStringLiteral("Select the files to look in, in the main window."));
+            m_statusLabel->setText(tr("Select the files to look in, in the main window."));
             return;
         }
         stopPlaying();
@@ -278,7 +278,7 @@ void ModulesWindow::extractModules() {
                 names->push_back(row.itemName);
         }
         if (chosen->empty()) {
-            m_statusLabel->setText(QStringLiteral("There is nothing to extract: Find the modules first."));
+            m_statusLabel->setText(tr("There is nothing to extract: Find the modules first."));
             return;
         }
         if (!m_host.prepareDestination())
@@ -409,7 +409,7 @@ void ModulesWindow::finishRun(const zendrow::RunReport& report, const QString& e
     QString text = fromEngineText(report.summary());
     text.replace(u'\n', u' ');
     if (stopped)
-        text = QStringLiteral("Stopped. ") + text;
+        text = tr("Stopped. %1").arg(text);
     m_statusLabel->setText(text);
     showSelectedContainer();
     if (pass == Pass::Find) {
@@ -434,18 +434,18 @@ void ModulesWindow::showRowCount() {
         return;
     const int shown = m_proxy->rowCount();
     const int all = m_model->rowCount();
-    QString text = shown == all ? QStringLiteral("%1 row(s)").arg(all) : QStringLiteral("%1 of %2 row(s)").arg(shown).arg(all);
+    QString text = shown == all ? tr("%n row(s)", nullptr, all) : tr("%1 of %n row(s)", nullptr, all).arg(shown);
     if (isRunning())
-        text += m_pass == Pass::Extract   ? QStringLiteral(", writing...")
-                : m_pass == Pass::Details ? QStringLiteral(", looking at the modules...")
-                                          : QStringLiteral(", finding...");
+        text += m_pass == Pass::Extract   ? tr(", writing...")
+                : m_pass == Pass::Details ? tr(", looking at the modules...")
+                                          : tr(", finding...");
     m_statusLabel->setText(text);
 }
 
 void ModulesWindow::showPreviewAvailability() {
     const bool available = m_preview->available();
     m_playButton->setEnabled(available);
-    m_playButton->setToolTip(available ? QStringLiteral("Plays the current module, or stops it (Space, or a double-click)")
+    m_playButton->setToolTip(available ? tr("Plays the current module, or stops it (Space, or a double-click)")
                                        : m_preview->unavailableReason());
 }
 
@@ -463,13 +463,13 @@ void ModulesWindow::playCurrentRow() {
         return;
     const ModuleRow row = m_model->row(current.row());
     m_playingPlanned = current.row();
-    m_positionLabel->setText(QStringLiteral("Loading..."));
+    m_positionLabel->setText(tr("Loading..."));
     // A module inside an archive is unpacked again to be played: never on the GUI thread.
     m_fetching = QtConcurrent::run([fs = &m_fs, row, search = m_foundWith] {
         Fetched fetched;
         std::string error;
-        if (!zendrow::player::fetchModuleBytes(*fs, row.sourcePath, row.module, row.indexInFile, search,
-                                               fetched.bytes, error))
+        if (!zendrow::player::fetchModuleBytes(*fs, row.sourcePath, row.module, row.indexInFile, search, fetched.bytes,
+                                               error))
             fetched.failure = QString::fromStdString(error);
         return fetched;
     });
@@ -496,7 +496,7 @@ void ModulesWindow::stopPlaying() {
 }
 
 void ModulesWindow::showPlaying(bool playing) {
-    m_playButton->setText(playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
+    m_playButton->setText(playing ? tr("Stop") : tr("Play"));
     if (!playing) {
         m_playing = -1;
         m_positionLabel->clear();
@@ -513,7 +513,7 @@ void ModulesWindow::showPosition(double seconds, double duration) {
 
 void ModulesWindow::showPlayFailure(const QString& reason) {
     m_positionLabel->clear();
-    m_statusLabel->setText(QStringLiteral("Cannot play: ") + reason);
+    m_statusLabel->setText(tr("Cannot play: %1").arg(reason));
 }
 
 void ModulesWindow::closeEvent(QCloseEvent* event) {

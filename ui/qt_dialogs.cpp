@@ -20,10 +20,10 @@ bool QtDialogs::askYesNo(const QString& caption, const QString& text) {
 }
 
 bool QtDialogs::showSummary(const QString& text, const QString& details) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Conversion complete!"), text, QMessageBox::Ok, m_owner);
+    QMessageBox box(QMessageBox::NoIcon, tr("Conversion complete!"), text, QMessageBox::Ok, m_owner);
     box.setObjectName(QStringLiteral("summaryBox"));
     box.setWindowModality(Qt::ApplicationModal);
-    QPushButton* openButton = box.addButton(QStringLiteral("Open Folder"), QMessageBox::AcceptRole);
+    QPushButton* openButton = box.addButton(tr("Open Folder"), QMessageBox::AcceptRole);
     openButton->setObjectName(QStringLiteral("openFolderButton"));
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
@@ -42,7 +42,7 @@ void QtDialogs::showError(const QString& text) {
 
 std::optional<QString> QtDialogs::chooseSourceFolder() {
     const QString folder =
-        QFileDialog::getExistingDirectory(m_owner, QStringLiteral("Browse"), QString(), QFileDialog::ShowDirsOnly);
+        QFileDialog::getExistingDirectory(m_owner, tr("Browse"), QString(), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return std::nullopt;
     return QDir::toNativeSeparators(folder);
@@ -53,6 +53,10 @@ std::optional<QString> QtDialogs::chooseDestinationFolder(const QString& start, 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.folder();
+}
+
+void QtDialogs::showAbout(const QString& caption, const QString& text) {
+    QMessageBox::about(m_owner, caption, text);
 }
 
 void QtDialogs::openFolder(const QString& folder) {

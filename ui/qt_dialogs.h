@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +14,8 @@ namespace zendrow::ui {
 
 /// The dialogs as the user sees them, built from Qt's message boxes and folder choosers.
 class QtDialogs : public Dialogs {
+    Q_DECLARE_TR_FUNCTIONS(zendrow::ui::QtDialogs)
+
 public:
     /// fs creates the folders the destination chooser is asked for. owner is the window that the
     /// application-modal dialogs belong to; it may be set later.
@@ -24,6 +27,7 @@ public:
     void showError(const QString& text) override;
     std::optional<QString> chooseSourceFolder() override;
     std::optional<QString> chooseDestinationFolder(const QString& start, const QString& base) override;
+    void showAbout(const QString& caption, const QString& text) override;
     void openFolder(const QString& folder) override;
 
 private:

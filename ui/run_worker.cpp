@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include <QCoreApplication>
+
 namespace zendrow::ui {
 
 void RunWorker::setList(std::string folder, std::shared_ptr<const std::vector<std::string>> names,
@@ -66,9 +68,9 @@ void RunWorker::run() {
     } catch (const std::exception& e) {
         m_error = QString::fromUtf8(e.what());
         if (m_error.isEmpty())
-            m_error = QStringLiteral("An unexpected error occurred");
+            m_error = QCoreApplication::translate("zendrow::ui::ErrorDisplay", "An unexpected error occurred");
     } catch (...) {
-        m_error = QStringLiteral("An unexpected error occurred");
+        m_error = QCoreApplication::translate("zendrow::ui::ErrorDisplay", "An unexpected error occurred");
     }
     emit finished();
 }

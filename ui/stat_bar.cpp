@@ -61,7 +61,7 @@ void StatBar::fitPanel(int index) {
     QLabel* panel = m_panels[index];
     const QFontMetrics metrics(panel->font());
     const int margins = panel->contentsMargins().left() + panel->contentsMargins().right() + 2 * panel->margin();
-    const int needed = std::max(metrics.horizontalAdvance(QStringLiteral("Converted: 0000")),
+    const int needed = std::max(metrics.horizontalAdvance(tr("Converted: %1").arg(QStringLiteral("0000"))),
                                 metrics.horizontalAdvance(panel->text())) +
                        margins + 4;
     panel->setFixedWidth(std::max(kNarrowPanelWidth, needed));

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -105,6 +107,7 @@ private slots:
     void columnsFollowWidth_data();
     void columnsFollowWidth();
     void keyboardAndAccessibility();
+    void aboutBox();
 
     void controlState_data();
     void controlState();
@@ -411,6 +414,42 @@ void MainWindowTest::keyboardAndAccessibility() {
                              "convertButton", "progressBar", "statusBar"})
         QVERIFY2(!child(name)->accessibleName().isEmpty(), name);
     QVERIFY(child("sourceBrowseButton")->accessibleName() != child("destinationBrowseButton")->accessibleName());
+}
+
+// F1 shows the About box, from the main window and from the Modules view; the window's background
+// offers it too, and the window gains no menu bar, which would change its design size.
+void MainWindowTest::aboutBox() {
+    makeWindow();
+    MainWindow& window = *m_window;
+    const QSize designSize = window.size();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F1);
+    QTRY_COMPARE(m_dialogs->abouts.size(), 1);
+    const QString about = m_dialogs->abouts.first();
+    QVERIFY2(about.startsWith(QStringLiteral("About Zendrow\n<p><b>Zendrow " ZENDROW_VERSION "</b></p>")),
+             qPrintable(about));
+    QVERIFY2(about.contains(QStringLiteral("Free software under the MIT licence.")), qPrintable(about));
+    for (const char* library : {"Qt ", "libopenmpt ", "zlib ", "libarchive "})
+        QVERIFY2(
+            about.contains(QRegularExpression(QStringLiteral("[ ,]%1[0-9]+\\.[0-9]+").arg(QLatin1String(library)))),
+            library);
+    QVERIFY2(about.contains(QStringLiteral("<a href=\"" ZENDROW_HOMEPAGE "\">")), qPrintable(about));
+
+    QWidget& background = *window.centralWidget();
+    QCOMPARE(background.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(background.actions().size(), 1);
+    QCOMPARE(background.actions().first()->text(), QStringLiteral("About Zendrow"));
+    QVERIFY(window.menuWidget() == nullptr);
+    QCOMPARE(window.size(), designSize);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+    QTRY_VERIFY(window.modulesWindow() != nullptr);
+    QApplication::setActiveWindow(window.modulesWindow());
+    QVERIFY(QTest::qWaitForWindowActive(window.modulesWindow()));
+    QTest::keyClick(window.modulesWindow(), Qt::Key_F1);
+    QTRY_COMPARE(m_dialogs->abouts.size(), 2);
+    QCOMPARE(m_dialogs->shown, QStringList({QStringLiteral("about"), QStringLiteral("about")}));
 }
 
 void MainWindowTest::controlState_data() {

@@ -30,6 +30,7 @@ public:
     QStringList summaries;
     QStringList summaryDetails;
     QStringList openedFolders;
+    QStringList abouts; ///< the About box's caption, a new line, and its text
     /// Runs while the summary or an error box would be on screen.
     std::function<void()> onSummary;
     std::function<void()> onError;
@@ -65,6 +66,10 @@ public:
     std::optional<QString> chooseDestinationFolder(const QString& start, const QString& base) override {
         shown << QStringLiteral("destination chooser at %1 from %2").arg(start, base);
         return nextFolder();
+    }
+    void showAbout(const QString& caption, const QString& text) override {
+        shown << QStringLiteral("about");
+        abouts << caption + u'\n' + text;
     }
     void openFolder(const QString& folder) override {
         shown << QStringLiteral("open folder");

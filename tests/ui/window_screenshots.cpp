@@ -1,6 +1,6 @@
 // Takes the pictures of the window for the documentation: the window at its design size with a few
 // files listed, the window in the middle of a run, the summary with its details open, and the
-// Modules view. Run it under a real display (Xvfb will do):
+// Modules view, and the window in German. Run it under a real display (Xvfb will do):
 //   xvfb-run -a build/tests/ui/window_screenshots docs/screenshots
 
 #include <cstdio>
@@ -29,6 +29,7 @@
 #include "ui/module_table_model.h"
 #include "ui/modules_window.h"
 #include "ui/qt_dialogs.h"
+#include "ui/translations.h"
 #include "ui/zendrow_application.h"
 
 using namespace zendrow::test;
@@ -161,5 +162,20 @@ int main(int argc, char** argv) {
     const QString picture = output + QStringLiteral("/modules_view.png");
     saved = view->grab().save(picture) && saved;
     std::printf("%s\n", qUtf8Printable(picture));
+
+    // The window as a German desktop shows it, over the same folder.
+    view->close();
+    window.close();
+    const zendrow::ui::Translations german(QLocale(QLocale::German, QLocale::Germany));
+    zendrow::ui::MainWindow translated(dialogs, disk);
+    dialogs.setOwner(&translated);
+    translated.show();
+    if (!QTest::qWaitForWindowExposed(&translated))
+        return 1;
+    auto* translatedList = translated.findChild<zendrow::ui::FileList*>(QStringLiteral("fileList"));
+    for (int item : {0, 3, 6})
+        translatedList->setItemSelected(item, true);
+    QTest::qWait(300);
+    saved = save(translated, output + QStringLiteral("/main_window_de.png")) && saved;
     return saved ? 0 : 1;
 }
