@@ -10,13 +10,18 @@
 namespace zendrow {
 namespace {
 
+// The file is made when its case runs: every test program lists all the cases when it starts,
+// and megabytes of crafted bytes made then would cost every other test's start.
 struct WorkCase {
     std::string name;
-    test::Bytes file;
+    test::Bytes (*make)(std::size_t size);
+    std::size_t size;
+
+    test::Bytes file() const { return make(size); }
 };
 
 void PrintTo(const WorkCase& c, std::ostream* os) {
-    *os << c.name << " (" << c.file.size() << " bytes)";
+    *os << c.name << " (" << c.size << " bytes)";
 }
 
 std::uint64_t scanSteps(const test::Bytes& bytes, std::vector<FoundModule>& found) {
@@ -37,7 +42,7 @@ std::uint64_t scanSteps(const test::Bytes& bytes, std::vector<FoundModule>& foun
 class ScanWorkTest : public testing::TestWithParam<WorkCase> {};
 
 TEST_P(ScanWorkTest, StaysWithinASmallMultipleOfTheFileSize) {
-    const test::Bytes& file = GetParam().file;
+    const test::Bytes file = GetParam().file();
     std::vector<FoundModule> found;
     const std::uint64_t steps = scanSteps(file, found);
     EXPECT_LE(steps, ModuleScanner::kStepsUpFront + ModuleScanner::kStepsPerByte * file.size());
@@ -54,7 +59,7 @@ std::vector<WorkCase> workCases() {
     std::vector<WorkCase> cases;
     for (const test::CraftedInput& input : test::craftedInputs())
         for (std::size_t size : {std::size_t{256} << 10, std::size_t{1300} << 10})
-            cases.push_back({std::string(input.name) + "_" + std::to_string(size >> 10) + "KiB", input.make(size)});
+            cases.push_back({std::string(input.name) + "_" + std::to_string(size >> 10) + "KiB", input.make, size});
     return cases;
 }
 
@@ -64,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Crafted, ScanWorkTest, testing::ValuesIn(workCases()),
 TEST_P(ScanWorkTest, ModulesAfterTheCraftedBytesAreStillFound) {
     // The budget grows with the bytes scanned: a crafted stretch spends its own share only.
     const test::Bytes song = test::buildIt({.title = "After", .samples = {{.length = 1000}}});
-    const std::size_t at = GetParam().file.size() + (std::size_t{2} << 20);
-    const test::Bytes file = test::containerOf({{0, GetParam().file}, {at, song}}, at + song.size() + 100);
+    const std::size_t at = GetParam().size + (std::size_t{2} << 20);
+    const test::Bytes file = test::containerOf({{0, GetParam().file()}, {at, song}}, at + song.size() + 100);
     std::vector<FoundModule> found;
     scanSteps(file, found);
     ASSERT_FALSE(found.empty());
