@@ -661,6 +661,19 @@ bool Run::endFile(int index, const FileResult& result, bool abandoned) {
     return true;
 }
 
+// The file of a failure, as the summary lists it: without its modules and members not opened, which
+// a file of many failing modules would otherwise copy once for each, memory growing with their
+// count squared.
+FileResult failureEntry(const FileResult& result) {
+    FileResult failure;
+    failure.outcome = result.outcome;
+    failure.itemName = result.itemName;
+    failure.sourcePath = result.sourcePath;
+    failure.outputPath = result.outputPath;
+    failure.reason = result.reason;
+    return failure;
+}
+
 void Run::count(const FileResult& result, bool abandoned) {
     RunCounts& counts = m_report.counts;
     counts.notOpened += static_cast<int>(result.notOpened.size());
@@ -689,7 +702,7 @@ void Run::count(const FileResult& result, bool abandoned) {
         case ModuleResult::Status::Failed:
             ++counts.modulesFailed;
             ++counts.failed;
-            FileResult failure = result;
+            FileResult failure = failureEntry(result);
             failure.reason = module.reason;
             failure.modules = {module};
             m_report.failures.push_back(std::move(failure));
@@ -702,9 +715,7 @@ void Run::count(const FileResult& result, bool abandoned) {
     }
     if (!abandoned && result.failedItself()) {
         ++counts.failed;
-        FileResult failure = result;
-        failure.modules.clear();
-        m_report.failures.push_back(std::move(failure));
+        m_report.failures.push_back(failureEntry(result));
     }
 }
 

@@ -167,7 +167,7 @@ struct RunReport {
     Status status = Status::Completed;
     std::string error; ///< with DestinationError: the folder and the reason, ready to show
     RunCounts counts;
-    std::vector<FileResult> failures; ///< failed files, and one entry per failed module
+    std::vector<FileResult> failures; ///< failed files, and one entry per failed module (with that module alone)
     bool listOnly = false;
     int stoppedBefore = 0; ///< with Stopped: the selected files not finished
 

@@ -79,7 +79,9 @@ bool ModuleWriter::publishAt(FileSystem& fs, InputFile& source, OutputFile& file
 
 bool ModuleWriter::publishNumbered(FileSystem& fs, OutputFile& file, const std::string& firstPath, ModuleKind kind,
                                    std::string& path, std::string& reason) {
-    for (int number = 1; number <= kMaxNumber; ++number) {
+    int& next = nextNumber(fs, firstPath);
+    for (int number = next; number <= kMaxNumber; ++number) {
+        next = number + 1;
         path = numberedName(firstPath, kind, number);
         if (fs.entryType(path) != FileSystem::EntryType::None)
             continue;
@@ -89,11 +91,17 @@ bool ModuleWriter::publishNumbered(FileSystem& fs, OutputFile& file, const std::
         // Another program took the name between the look and the publishing: the next number.
         if (fs.entryType(path) != FileSystem::EntryType::None)
             continue;
+        next = number; // still free: the next module tries it again
         reason = "cannot create \"" + path + "\": " + error;
         return false;
     }
     reason = "no free name is left after \"" + numberedName(firstPath, kind, kMaxNumber) + "\"";
     return false;
+}
+
+int& ModuleWriter::nextNumber(FileSystem& fs, const std::string& firstPath) {
+    auto& series = &fs == &m_listing ? m_nextInListing : m_nextOnDisk;
+    return series.try_emplace(firstPath, 1).first->second;
 }
 
 bool ModuleWriter::moduleLength(InputFile& source, const ModuleToWrite& module, std::uint64_t& length,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/file_system.h"
@@ -109,12 +110,19 @@ private:
     bool publishAt(FileSystem& fs, InputFile& source, OutputFile& file, const std::string& path, std::string& reason);
     bool publishNumbered(FileSystem& fs, OutputFile& file, const std::string& firstPath, ModuleKind kind,
                          std::string& path, std::string& reason);
+    /// The first number of firstPath's series that may be free on fs.
+    int& nextNumber(FileSystem& fs, const std::string& firstPath);
     /// Why the file at path must stay where it is, or nothing when it may be moved aside.
     std::optional<std::string> mustStay(FileSystem& fs, InputFile& source, const std::string& path);
     FileSystem& fileSystem(bool listOnly) { return listOnly ? static_cast<FileSystem&>(m_listing) : m_fs; }
 
     FileSystem& m_fs;
     ListingFileSystem m_listing; ///< the disk as plans see it, with the names they gave
+    /// Per numbered series, the number after the last one taken, on the real disk and on the
+    /// listing's: the numbers before it were taken when looked at, so that a file of many modules of
+    /// one title does not look at the whole series again for each (time quadratic in their count).
+    std::unordered_map<std::string, int> m_nextOnDisk;
+    std::unordered_map<std::string, int> m_nextInListing;
     std::function<bool(const std::string& path)> m_isRunSource;
 };
 

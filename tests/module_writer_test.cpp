@@ -187,6 +187,36 @@ TEST_F(ModuleWriterTest, PublishingRefusedUnderBothNamesFailsAndRestoresTheFileI
     EXPECT_EQ(readFile(out("Song.it")), "earlier");
 }
 
+TEST_F(ModuleWriterTest, NumberedSeriesGoesOnWhereItStoppedAndRetriesANameLeftFree) {
+    // Many modules of one title, as a file of the same song over and over holds: each looks at a
+    // name or two, not at the whole series again (which made such files cost quadratic time).
+    const std::string path = m_dir / "src/songs.vnr";
+    writeFile(path, test::itModule("Song"));
+    std::string error;
+    auto source = m_fs.openForReading(path, error);
+    ASSERT_TRUE(source) << error;
+    writeFile(out("Song (3).it"), "earlier");
+    m_fs.refusePublish = [](const std::string& name) { return name.ends_with("Song (5).it"); };
+    ModuleWriter writer(m_fs);
+    std::vector<std::string> names;
+    constexpr int kModules = 300;
+    for (int i = 0; i < kModules; ++i) {
+        if (i == 4)
+            m_fs.refusePublish = nullptr;
+        const WriteResult r = writer.write(*source, {ModuleKind::IT, 0, std::nullopt, "Song"}, "songs.vnr",
+                                           NamingRule::Original, dest(), NameClash::NextNumber);
+        ASSERT_TRUE(r.written) << r.reason;
+        names.push_back(fs::path(r.outputPath).filename().string());
+    }
+    // The refused name sends its module to the source's name, and stays the next to try.
+    EXPECT_EQ(
+        std::vector<std::string>(names.begin(), names.begin() + 6),
+        (std::vector<std::string>{"Song.it", "Song (2).it", "Song (4).it", "songs.it", "Song (5).it", "Song (6).it"}));
+    EXPECT_EQ(names.back(), "Song (" + std::to_string(kModules) + ").it");
+    EXPECT_EQ(readFile(out("Song (3).it")), "earlier");
+    EXPECT_LE(m_fs.looked, 4 * kModules);
+}
+
 TEST_F(ModuleWriterTest, NoTemporaryMeansNothingIsTouched) {
     writeFile(out("Song.it"), "earlier");
     m_fs.refuseTemporary = [](const std::string&) { return true; };

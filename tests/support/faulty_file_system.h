@@ -25,7 +25,8 @@ public:
     std::function<void(const std::string& path)> beforePublish; ///< another program may take the name
     /// Reads of the files it says yes to fail past the offset given, with an I/O error.
     std::function<bool(const std::string& path, std::uint64_t& from)> failReads;
-    int opened = 0;                                              ///< how many files were opened for reading
+    int opened = 0; ///< how many files were opened for reading
+    int looked = 0; ///< how many names entryType looked at
 
     std::unique_ptr<InputFile> openForReading(const std::string& path, std::string& error) override {
         ++opened;
@@ -35,7 +36,10 @@ public:
             return std::make_unique<FailingReads>(std::move(file), from);
         return file;
     }
-    EntryType entryType(const std::string& path) override { return m_disk.entryType(path); }
+    EntryType entryType(const std::string& path) override {
+        ++looked;
+        return m_disk.entryType(path);
+    }
     bool isDirectory(const std::string& path) override { return m_disk.isDirectory(path); }
     bool isSameFile(const std::string& path, InputFile& file) override {
         return m_disk.isSameFile(path, diskFile(file));
