@@ -53,10 +53,12 @@ mkdir "$dest"
 trap 'rm -rf "$dest"' EXIT
 
 q() { printf '%q' "$1"; }
-commands=(--command-name random "$(q "$cli") --scan --list --json --dest $(q "$dest") $(q "$corpus/random.bin") > /dev/null")
+# Exit status 1 is a finished listing in which some modules failed: a crafted file can hold more
+# modules of one title than the numbered names go (10000). Any other status fails the benchmark.
+scan() { echo "$(q "$cli") --scan --list --json --dest $(q "$dest") $(q "$1") > /dev/null || [ \$? -eq 1 ]"; }
+commands=(--command-name random "$(scan "$corpus/random.bin")")
 for name in "${names[@]}"; do
-    commands+=(--command-name "$name"
-        "$(q "$cli") --scan --list --json --dest $(q "$dest") $(q "$corpus/$name.bin") > /dev/null")
+    commands+=(--command-name "$name" "$(scan "$corpus/$name.bin")")
 done
 
 say "Scans of $mib MiB: random bytes and each crafted file ($warmup warmup, $runs runs each)"
