@@ -10,11 +10,13 @@
 #ifndef _WIN32
 #include <locale.h>
 #endif
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive/member_bytes.h"
+#include "archive/stream_memory.h"
 
 namespace zendrow::archive {
 
@@ -188,6 +190,10 @@ private:
     bool recognised();
     /// From now on, takes the bytes read from the budget, beginning with those read to find the kind.
     bool chargeReading();
+    /// The kind and method of every entry, with the entry's name.
+    ArchivePlace placeOf(struct archive_entry* entry) const;
+    /// Whether the stream's headers ask its decoder for more than kMaxDecoderMemory.
+    bool needsTooMuchMemory();
     /// Unpacks the current entry and hands it on; false when the reading stops.
     bool unpackEntry(struct archive_entry* entry);
     /// Tells why the current entry, or the header after the last one, could not be read.
@@ -273,6 +279,38 @@ bool LibarchiveReading::chargeReading() {
     return true;
 }
 
+ArchivePlace LibarchiveReading::placeOf(struct archive_entry* entry) const {
+    ArchivePlace place = m_place;
+    // libarchive names the one member of a bare stream "data" itself; the stream has no name.
+    if ((archive_format(m_archive) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_RAW)
+        place.name = entryName(entry);
+    // libarchive tells no member's place in the archive's bytes, so none is given.
+    place.offset = 0;
+    return place;
+}
+
+bool LibarchiveReading::needsTooMuchMemory() {
+    WindowedStream stream{};
+    switch (archive_filter_code(m_archive, 0)) {
+    case ARCHIVE_FILTER_XZ:
+        stream = WindowedStream::Xz;
+        break;
+    case ARCHIVE_FILTER_LZIP:
+        stream = WindowedStream::Lzip;
+        break;
+    case ARCHIVE_FILTER_LZMA:
+        stream = WindowedStream::LzmaAlone;
+        break;
+    case ARCHIVE_FILTER_ZSTD:
+        stream = WindowedStream::Zstd;
+        break;
+    default:
+        return false;
+    }
+    const std::optional<std::uint64_t> memory = decoderMemory(m_context, stream);
+    return memory && *memory > kMaxDecoderMemory;
+}
+
 bool LibarchiveReading::read() {
     if (!open())
         return false;
@@ -305,16 +343,12 @@ bool LibarchiveReading::read() {
                 // search as they are, since a weak bid (lha, lzma, a tar block) must not hide a file.
                 result = false;
                 if (recognised()) {
-                    ArchivePlace place = m_place;
-                    place.name = entryName(entry);
-                    tellFailure(place, entry, true);
+                    tellFailure(placeOf(entry), entry, true);
                 }
             } else if (!(m_overBudget && m_toldOverLimit)) {
                 // Once a member was over the limit, the rest of the archive going unread for the same
                 // reason tells nothing more.
-                ArchivePlace place = m_place;
-                place.name = entryName(entry);
-                tellFailure(place, entry, true);
+                tellFailure(placeOf(entry), entry, true);
             }
             break;
         }
@@ -322,10 +356,14 @@ bool LibarchiveReading::read() {
             result = false;
             break;
         }
+        // By the first header liblzma has only begun to fill its dictionary.
+        if (first && needsTooMuchMemory()) {
+            m_context.visitor.notOpened(placeOf(entry), kTooMuchMemory);
+            result = false;
+            break;
+        }
         if (first && m_packs && !chargeReading()) {
-            ArchivePlace place = m_place;
-            place.name = entryName(entry);
-            tellOverLimit(place);
+            tellOverLimit(placeOf(entry));
             result = false;
             break;
         }
@@ -345,12 +383,7 @@ bool LibarchiveReading::unpackEntry(struct archive_entry* entry) {
     // A hard link without data of its own names bytes that an entry before it holds.
     if (archive_entry_hardlink(entry) && sizeKnown && statedSize == 0)
         return true;
-    ArchivePlace place = m_place;
-    // libarchive names the one member of a bare stream "data" itself; the stream has no name.
-    if ((archive_format(m_archive) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_RAW)
-        place.name = entryName(entry);
-    // libarchive tells no member's place in the archive's bytes, so none is given.
-    place.offset = 0;
+    const ArchivePlace place = placeOf(entry);
     if (archive_entry_is_encrypted(entry)) {
         m_context.visitor.notOpened(place, kEncrypted);
         return true;

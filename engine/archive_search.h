@@ -36,6 +36,7 @@ inline constexpr std::uint64_t kUnpackCeiling = std::uint64_t{4} << 30;
 inline constexpr const char* kOverTheLimit = "unpacked size over the limit";
 inline constexpr const char* kNestedTooDeep = "nested more than 4 archives deep";
 inline constexpr const char* kEncrypted = "encrypted";
+inline constexpr const char* kTooMuchMemory = "memory needed to unpack over the limit";
 
 /// The work one file's archives may do: the bytes unpacked from them and the packed bytes read to
 /// unpack them, so that a small file that claims petabytes, or a long stream that unpacks to

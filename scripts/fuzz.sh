@@ -11,7 +11,7 @@ build_dir=build-fuzz
 targets=(fuzz_locate fuzz_title_name fuzz_extract fuzz_scan fuzz_signature_search fuzz_archive)
 
 # clang and its sanitizer and libFuzzer runtimes, plus what the rest of the build needs.
-packages=(cmake make clang-14 libclang-rt-14-dev libcli11-dev nlohmann-json3-dev zlib1g-dev libarchive-dev)
+packages=(cmake make clang-14 libclang-rt-14-dev libcli11-dev nlohmann-json3-dev zlib1g-dev libarchive-dev liblzma-dev)
 scripts/setup.sh "${packages[@]}"
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -14,6 +14,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <locale.h>
+#include <lzma.h>
 
 #include <functional>
 #endif
@@ -215,6 +216,86 @@ TEST_P(LibarchiveReaderTest, HandsOnEveryFileItHoldsAndTellsWhatItCannot) {
     EXPECT_LE(file.largestRead, std::uint64_t{64} << 10);
 }
 
+/// An xz stream of bytes as liblzma's encoder writes it: one block, or blocks of blockSize bytes
+/// that state their sizes, as a multi-threaded xz writes them.
+Bytes xzStream(const Bytes& bytes, std::uint64_t blockSize = 0) {
+    lzma_stream stream = LZMA_STREAM_INIT;
+    lzma_mt threaded{};
+    threaded.threads = 1;
+    threaded.block_size = blockSize;
+    threaded.preset = 0;
+    threaded.check = LZMA_CHECK_CRC64;
+    EXPECT_EQ(blockSize == 0 ? lzma_easy_encoder(&stream, 0, LZMA_CHECK_CRC64)
+                             : lzma_stream_encoder_mt(&stream, &threaded),
+              LZMA_OK);
+    Bytes out(bytes.size() + 4096, '\0');
+    stream.next_in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    stream.avail_in = bytes.size();
+    stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    stream.avail_out = out.size();
+    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
+    out.resize(static_cast<std::size_t>(stream.total_out));
+    lzma_end(&stream);
+    return out;
+}
+
+/// Where each block of the xz bytes starts, as liblzma finds them through the streams' indexes.
+std::vector<std::uint64_t> xzBlockStarts(const Bytes& xz) {
+    lzma_stream stream = LZMA_STREAM_INIT;
+    lzma_index* index = nullptr;
+    EXPECT_EQ(lzma_file_info_decoder(&stream, &index, UINT64_MAX, xz.size()), LZMA_OK);
+    stream.next_in = reinterpret_cast<const std::uint8_t*>(xz.data());
+    stream.avail_in = xz.size();
+    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
+    lzma_end(&stream);
+    std::vector<std::uint64_t> starts;
+    lzma_index_iter block;
+    lzma_index_iter_init(&block, index);
+    while (!lzma_index_iter_next(&block, LZMA_INDEX_ITER_BLOCK))
+        starts.push_back(block.block.compressed_file_offset);
+    lzma_index_end(index, nullptr);
+    return starts;
+}
+
+/// The xz bytes with the header of their block-th block asking for a dictionary of the given size.
+Bytes withXzDictionary(Bytes xz, std::size_t block, std::uint32_t dictionary) {
+    const std::vector<std::uint64_t> starts = xzBlockStarts(xz);
+    EXPECT_LT(block, starts.size());
+    auto* header = reinterpret_cast<std::uint8_t*>(xz.data()) + starts.at(block);
+    std::array<lzma_filter, LZMA_FILTERS_MAX + 1> filters{};
+    lzma_block options{};
+    options.version = 1;
+    options.check = LZMA_CHECK_CRC64;
+    options.header_size = lzma_block_header_size_decode(header[0]);
+    options.filters = filters.data();
+    EXPECT_EQ(lzma_block_header_decode(&options, nullptr, header), LZMA_OK);
+    static_cast<lzma_options_lzma*>(filters[0].options)->dict_size = dictionary;
+    const std::uint32_t size = options.header_size;
+    EXPECT_EQ(lzma_block_header_size(&options), LZMA_OK);
+    EXPECT_EQ(options.header_size, size);
+    EXPECT_EQ(lzma_block_header_encode(&options, header), LZMA_OK);
+    lzma_filters_free(filters.data(), nullptr);
+    return xz;
+}
+
+/// An lzip member of bytes, as libarchive writes it, whose header asks for the dictionary that
+/// its byte encodes (a power of two from 2^12 to 2^29).
+Bytes lzipMember(const Bytes& bytes, std::uint8_t dictionaryByte) {
+    Bytes lzip = written({archive_write_set_format_raw, archive_write_add_filter_lzip}, {{"data", bytes}});
+    lzip[5] = static_cast<char>(dictionaryByte);
+    return lzip;
+}
+
+/// A zstd frame of bytes, as libarchive writes it, whose window descriptor asks for 2^windowLog bytes.
+Bytes zstdFrame(const Bytes& bytes, unsigned windowLog) {
+    Bytes zstd = written({archive_write_set_format_raw, archive_write_add_filter_zstd}, {{"data", bytes}});
+    EXPECT_EQ(zstd[4] & 0x20, 0) << "no window descriptor: the frame is a single segment";
+    zstd[5] = static_cast<char>((windowLog - 10) << 3);
+    return zstd;
+}
+
+constexpr std::uint32_t kMiB = 1u << 20;
+
 const Bytes kTarTwo = written({archive_write_set_format_ustar}, {{"music/tune.it", itTune()}, {"song.xm", xmSong()}});
 
 const ReaderCase kReaderCases[] = {
@@ -372,6 +453,61 @@ const ReaderCase kReaderCases[] = {
      {{"tar", "xz", "tune.it", itTune()}},
      {{"big.bin", kOverTheLimit}},
      300000},
+    // Streams whose headers ask their decoder for more memory than allowed, in any block, member or frame.
+    {"an xz stream asking for a 64 MiB dictionary, as xz -9 does",
+     [] { return withXzDictionary(xzStream(itTune()), 0, 64 * kMiB); },
+     true,
+     {{"xz", "xz", "", itTune()}}},
+    {"an xz stream asking for a 1 GiB dictionary",
+     [] { return withXzDictionary(xzStream(itTune()), 0, 1024 * kMiB); },
+     false,
+     {},
+     {{"", kTooMuchMemory}}},
+    {"a tar.xz whose second stream asks for 1 GiB",
+     [] { return xzStream(kTarTwo) + withXzDictionary(xzStream(test::junk(1000)), 0, 1024 * kMiB); },
+     false,
+     {},
+     {{"music/tune.it", kTooMuchMemory}}},
+    {"a tar.xz cut before its index, its third block asking for 1 GiB",
+     [] {
+         const Bytes tar = written({archive_write_set_format_ustar}, {{"big.bin", test::junk(300000)}});
+         const Bytes xz = withXzDictionary(xzStream(tar, 100000), 2, 1024 * kMiB);
+         return xz.substr(0, xz.size() - 100);
+     },
+     false,
+     {},
+     {{"big.bin", kTooMuchMemory}}},
+    {"an lzip member asking for 64 MiB", [] { return lzipMember(itTune(), 26); }, true, {{"lzip", "lzip", "", itTune()}}},
+    {"an lzip member asking for 512 MiB",
+     [] { return lzipMember(itTune(), 29); },
+     false,
+     {},
+     {{"", kTooMuchMemory}}},
+    {"the second of two lzip members asking for 512 MiB",
+     [] { return lzipMember(itTune(), 20) + lzipMember(xmSong(), 29); },
+     false,
+     {},
+     {{"", kTooMuchMemory}}},
+    {"a zstd frame with a 64 MiB window", [] { return zstdFrame(itTune(), 26); }, true, {{"zstd", "zstd", "", itTune()}}},
+    {"a zstd frame with a 128 MiB window, which libzstd itself allows",
+     [] { return zstdFrame(itTune(), 27); },
+     false,
+     {},
+     {{"", kTooMuchMemory}}},
+    {"the second of two zstd frames with a 128 MiB window",
+     [] { return zstdFrame(itTune(), 20) + zstdFrame(xmSong(), 27); },
+     false,
+     {},
+     {{"", kTooMuchMemory}}},
+    {"an lzma stream asking for 128 MiB",
+     [] {
+         Bytes lzma = written({archive_write_set_format_raw, archive_write_add_filter_lzma}, {{"data", itTune()}});
+         lzma.replace(1, 4, Bytes("\x00\x00\x00\x08", 4));
+         return lzma;
+     },
+     false,
+     {},
+     {{"", kTooMuchMemory}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LibarchiveReaderTest, testing::ValuesIn(kReaderCases),
