@@ -94,7 +94,7 @@ constexpr bool kUnderThreadSanitizer = false;
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public WindowTestBase {
     Q_OBJECT
 
 private slots:
@@ -207,30 +207,14 @@ private:
     QLineEdit& source() const { return *child<QLineEdit>("sourceFolderEdit"); }
     QCheckBox& selectAll() const { return *child<QCheckBox>("selectAllBox"); }
 
-    QString m_startDirectory;
-    std::unique_ptr<TempDir> m_dir;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<HookedDisk> m_disk;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 void MainWindowTest::init() {
-    m_startDirectory = QDir::currentPath();
-    m_dir = std::make_unique<TempDir>();
-    // The window starts in the working directory; it never changes it after.
-    QVERIFY(QDir::setCurrent(QString::fromStdString(m_dir->str())));
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_disk = std::make_unique<HookedDisk>();
-    static_cast<zendrow::ui::ZendrowApplication*>(qApp)->setErrorDialogs(m_dialogs.get());
+    setUpWindowTest();
 }
 
 void MainWindowTest::cleanup() {
-    // A run held by a failed check must be let go, or the window would wait for it for ever.
-    m_disk->release();
-    m_window.reset();
-    static_cast<zendrow::ui::ZendrowApplication*>(qApp)->setErrorDialogs(nullptr);
-    QDir::setCurrent(m_startDirectory);
-    m_dir.reset();
+    tearDownWindowTest();
 }
 
 void MainWindowTest::makeWindow() {

@@ -31,7 +31,7 @@ using zendrow::ui::MainWindow;
 using zendrow::ui::ModulesWindow;
 using zendrow::ui::ModuleTableModel;
 
-class ModulesWindowTest : public QObject {
+class ModulesWindowTest : public WindowTestBase {
     Q_OBJECT
 
 private slots:
@@ -65,12 +65,7 @@ private:
     int shownRowOf(const QString& title) const;
     QTableView& table() const { return *m_view->table(); }
 
-    std::unique_ptr<TempDir> m_dir;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<HookedDisk> m_disk;
-    std::unique_ptr<MainWindow> m_window;
     ModulesWindow* m_view = nullptr;
-    QString m_startDirectory;
     // pak.vnr: an IT, an XM and a MOD cut short at its end; nothing in none.vnr.
     const Bytes m_it = buildIt({.title = "Song"});
     const Bytes m_xm = buildXm({.title = "Tune"});
@@ -80,12 +75,7 @@ private:
 };
 
 void ModulesWindowTest::init() {
-    m_startDirectory = QDir::currentPath();
-    m_dir = std::make_unique<TempDir>();
-    QVERIFY(QDir::setCurrent(QString::fromStdString(m_dir->str())));
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_disk = std::make_unique<HookedDisk>();
-    static_cast<zendrow::ui::ZendrowApplication*>(qApp)->setErrorDialogs(m_dialogs.get());
+    setUpWindowTest();
     std::filesystem::create_directories(*m_dir / "src");
     std::filesystem::create_directories(*m_dir / "out");
     const Bytes pak = containerOf({{100, m_it}, {m_xmAt, m_xm}, {m_modAt, m_mod}}, m_modAt + m_mod.size());
@@ -95,11 +85,7 @@ void ModulesWindowTest::init() {
 }
 
 void ModulesWindowTest::cleanup() {
-    m_disk->release();
-    m_window.reset();
-    static_cast<zendrow::ui::ZendrowApplication*>(qApp)->setErrorDialogs(nullptr);
-    QDir::setCurrent(m_startDirectory);
-    m_dir.reset();
+    tearDownWindowTest();
 }
 
 bool ModulesWindowTest::openView() {

@@ -89,7 +89,7 @@ QStringList clippedTexts(const QWidget& window) {
 
 } // namespace
 
-class TranslatedWindowTest : public QObject {
+class TranslatedWindowTest : public WindowTestBase {
     Q_OBJECT
 
 private slots:
@@ -120,11 +120,6 @@ private:
     zendrow::ui::ModulesWindow& openModulesView();
 
     std::unique_ptr<zendrow::ui::Translations> m_translations;
-    QString m_startDirectory;
-    std::unique_ptr<TempDir> m_dir;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<HookedDisk> m_disk;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 void TranslatedWindowTest::initTestCase() {
@@ -137,20 +132,11 @@ void TranslatedWindowTest::cleanupTestCase() {
 }
 
 void TranslatedWindowTest::init() {
-    m_startDirectory = QDir::currentPath();
-    m_dir = std::make_unique<TempDir>();
-    QVERIFY(QDir::setCurrent(QString::fromStdString(m_dir->str())));
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_disk = std::make_unique<HookedDisk>();
-    static_cast<zendrow::ui::ZendrowApplication*>(qApp)->setErrorDialogs(m_dialogs.get());
+    setUpWindowTest();
 }
 
 void TranslatedWindowTest::cleanup() {
-    m_disk->release();
-    m_window.reset();
-    static_cast<zendrow::ui::ZendrowApplication*>(qApp)->setErrorDialogs(nullptr);
-    QDir::setCurrent(m_startDirectory);
-    m_dir.reset();
+    tearDownWindowTest();
 }
 
 void TranslatedWindowTest::makeWindow(int count) {

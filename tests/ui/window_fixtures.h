@@ -10,12 +10,18 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QObject>
 #include <QScopeGuard>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include "engine/file_system.h"
+#include "tests/support/temp_dir.h"
 #include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/zendrow_application.h"
 
 namespace zendrow::test {
 
@@ -179,6 +185,39 @@ private:
     std::string m_holdListing;
     bool m_released = false;
     std::atomic<bool> m_holding = false;
+};
+
+/// What each test function of a window test stands on: a fresh temporary folder as the working
+/// directory (the window starts there and never changes it), scripted dialogs that also answer the
+/// application's error boxes, and the hooked disk. A test class calls setUpWindowTest from its init
+/// slot and tearDownWindowTest from its cleanup slot; the window it makes goes in m_window.
+class WindowTestBase : public QObject {
+protected:
+    void setUpWindowTest() {
+        m_startDirectory = QDir::currentPath();
+        m_dir = std::make_unique<TempDir>();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(m_dir->str())));
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_disk = std::make_unique<HookedDisk>();
+        application().setErrorDialogs(m_dialogs.get());
+    }
+    void tearDownWindowTest() {
+        // A run held by a failed check must be let go, or the window would wait for it for ever.
+        m_disk->release();
+        m_window.reset();
+        application().setErrorDialogs(nullptr);
+        QDir::setCurrent(m_startDirectory);
+        m_dir.reset();
+    }
+
+    QString m_startDirectory;
+    std::unique_ptr<TempDir> m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<HookedDisk> m_disk;
+    std::unique_ptr<ui::MainWindow> m_window;
+
+private:
+    static ui::ZendrowApplication& application() { return *static_cast<ui::ZendrowApplication*>(qApp); }
 };
 
 } // namespace zendrow::test
