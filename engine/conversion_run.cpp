@@ -666,11 +666,7 @@ bool Run::endFile(int index, const FileResult& result, bool abandoned) {
 // count squared.
 FileResult failureEntry(const FileResult& result) {
     FileResult failure;
-    failure.outcome = result.outcome;
-    failure.itemName = result.itemName;
-    failure.sourcePath = result.sourcePath;
-    failure.outputPath = result.outputPath;
-    failure.reason = result.reason;
+    static_cast<FileFacts&>(failure) = result;
     return failure;
 }
 

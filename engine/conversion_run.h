@@ -106,8 +106,8 @@ struct NotOpenedMember {
     std::string reason;
 };
 
-/// What became of one selected file.
-struct FileResult {
+/// What became of one selected file, but for what was found in it.
+struct FileFacts {
     enum class Outcome { Converted, Skipped, Failed };
     /// Converted when every module found was written (or found, in a listing), Skipped when there
     /// was none, Failed when the file could not be read or any of its modules could not be written.
@@ -116,6 +116,11 @@ struct FileResult {
     std::string sourcePath; ///< the path it was read from
     std::string outputPath; ///< where its (first) module went, when converted
     std::string reason;     ///< why it failed, when failed
+};
+
+/// What became of one selected file and of what was found in it. The report's failures keep only
+/// its facts (and the one module that failed): a file can hold hundreds of thousands of modules.
+struct FileResult : FileFacts {
     std::vector<ModuleResult> modules;
     /// Archive members in it that were not searched. They do not make the file fail: the rest of
     /// it was searched.
