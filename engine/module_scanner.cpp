@@ -121,14 +121,18 @@ bool ModuleScanner::scan(InputFile& file, std::uint64_t fileSize,
                 continue; // the next chunk's candidate
             candidates.push_back({start, origin.kind, origin.archive, hit.signature});
         }
-        // Order by start, then modules in the table's order, then archives.
-        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        // Order by start, then modules in the table's order, then archives. The hits come in the
+        // order of their signatures' places, so the candidates of a chunk where one signature
+        // repeats (the costliest chunks) are in order already.
+        const auto before = [](const Candidate& a, const Candidate& b) {
             if (a.start != b.start)
                 return a.start < b.start;
             if (a.archive != b.archive)
                 return b.archive;
             return a.archive ? a.signature < b.signature : a.kind < b.kind;
-        });
+        };
+        if (!std::is_sorted(candidates.begin(), candidates.end(), before))
+            std::sort(candidates.begin(), candidates.end(), before);
 
         // The checks may take kStepsPerByte steps for each byte up to the end of this chunk.
         const std::uint64_t allowed = kStepsUpFront + kStepsPerByte * (chunkStart + filled);
