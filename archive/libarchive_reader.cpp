@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/inflater.h"
 #include "archive/member_bytes.h"
 #include "archive/stream_memory.h"
 
@@ -48,20 +49,26 @@ struct Filter {
     int code;
     const char* name;
     int (*enable)(struct archive*);
+    /// How its streams start, where that tells them apart (an lzma stream's start does not).
+    std::string_view magic;
+    /// Its decoder keeps a window as large as the stream asks for.
+    std::optional<WindowedStream> windowed;
 };
+
+using namespace std::string_view_literals;
 
 // Every stream libarchive unpacks with a library of its own. Not gzip (our reader takes it, nested
 // too), not uu (a text file must never look like an archive), not lrzip, lzop or grzip: libarchive
 // would start an outside program on a stranger's bytes for those.
 constexpr std::array kFilters{
-    Filter{ARCHIVE_FILTER_XZ, "xz", archive_read_support_filter_xz},
-    Filter{ARCHIVE_FILTER_LZMA, "lzma", archive_read_support_filter_lzma},
-    Filter{ARCHIVE_FILTER_BZIP2, "bzip2", archive_read_support_filter_bzip2},
-    Filter{ARCHIVE_FILTER_ZSTD, "zstd", archive_read_support_filter_zstd},
-    Filter{ARCHIVE_FILTER_LZ4, "lz4", archive_read_support_filter_lz4},
-    Filter{ARCHIVE_FILTER_LZIP, "lzip", archive_read_support_filter_lzip},
-    Filter{ARCHIVE_FILTER_COMPRESS, "compress", archive_read_support_filter_compress},
-    Filter{ARCHIVE_FILTER_RPM, "rpm", archive_read_support_filter_rpm},
+    Filter{ARCHIVE_FILTER_XZ, "xz", archive_read_support_filter_xz, "\xFD" "7zXZ\0"sv, WindowedStream::Xz},
+    Filter{ARCHIVE_FILTER_LZMA, "lzma", archive_read_support_filter_lzma, {}, WindowedStream::LzmaAlone},
+    Filter{ARCHIVE_FILTER_BZIP2, "bzip2", archive_read_support_filter_bzip2, "BZh"sv, {}},
+    Filter{ARCHIVE_FILTER_ZSTD, "zstd", archive_read_support_filter_zstd, "\x28\xB5\x2F\xFD"sv, WindowedStream::Zstd},
+    Filter{ARCHIVE_FILTER_LZ4, "lz4", archive_read_support_filter_lz4, "\x04\x22\x4D\x18"sv, {}},
+    Filter{ARCHIVE_FILTER_LZIP, "lzip", archive_read_support_filter_lzip, "LZIP"sv, WindowedStream::Lzip},
+    Filter{ARCHIVE_FILTER_COMPRESS, "compress", archive_read_support_filter_compress, "\x1F\x9D"sv, {}},
+    Filter{ARCHIVE_FILTER_RPM, "rpm", archive_read_support_filter_rpm, "\xED\xAB\xEE\xDB"sv, {}},
 };
 
 const Kind* formatKind(int format) {
@@ -71,11 +78,16 @@ const Kind* formatKind(int format) {
     return nullptr;
 }
 
-const char* filterName(int code) {
+const Filter* filterOf(int code) {
     for (const Filter& filter : kFilters)
         if (filter.code == code)
-            return filter.name;
+            return &filter;
     return nullptr;
+}
+
+const char* filterName(int code) {
+    const Filter* filter = filterOf(code);
+    return filter ? filter->name : nullptr;
 }
 
 /// The filters that libarchive unpacks itself in this build; one it would unpack through an outside
@@ -192,8 +204,12 @@ private:
     bool chargeReading();
     /// The kind and method of every entry, with the entry's name.
     ArchivePlace placeOf(struct archive_entry* entry) const;
-    /// Whether the stream's headers ask its decoder for more than kMaxDecoderMemory.
+    /// Whether the stream's headers ask its decoder (the filter's, or libarchive's in use) for more
+    /// than kMaxDecoderMemory.
     bool needsTooMuchMemory();
+    bool needsTooMuchMemory(const Filter* filter);
+    /// Tells why a stream that a filter took could not be opened at all.
+    void tellUnopened();
     /// Unpacks the current entry and hands it on; false when the reading stops.
     bool unpackEntry(struct archive_entry* entry);
     /// Tells why the current entry, or the header after the last one, could not be read.
@@ -289,31 +305,49 @@ ArchivePlace LibarchiveReading::placeOf(struct archive_entry* entry) const {
     return place;
 }
 
-bool LibarchiveReading::needsTooMuchMemory() {
-    WindowedStream stream{};
-    switch (archive_filter_code(m_archive, 0)) {
-    case ARCHIVE_FILTER_XZ:
-        stream = WindowedStream::Xz;
-        break;
-    case ARCHIVE_FILTER_LZIP:
-        stream = WindowedStream::Lzip;
-        break;
-    case ARCHIVE_FILTER_LZMA:
-        stream = WindowedStream::LzmaAlone;
-        break;
-    case ARCHIVE_FILTER_ZSTD:
-        stream = WindowedStream::Zstd;
-        break;
-    default:
+bool LibarchiveReading::needsTooMuchMemory(const Filter* filter) {
+    if (!filter || !filter->windowed)
         return false;
-    }
-    const std::optional<std::uint64_t> memory = decoderMemory(m_context, stream);
+    const std::optional<std::uint64_t> memory = decoderMemory(m_context, *filter->windowed);
     return memory && *memory > kMaxDecoderMemory;
 }
 
+void LibarchiveReading::tellUnopened() {
+    // libarchive fails to open only where a filter took the bytes and could not unpack its first
+    // block (the raw format takes any bytes); its error does not say which, their starts do.
+    if (m_stopped)
+        return;
+    std::array<std::uint8_t, 8> head{};
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), m_context.size));
+    if (!readExactly(m_context, 0, std::span(head).first(length)))
+        return;
+    const std::string_view start(reinterpret_cast<const char*>(head.data()), length);
+    const auto known = std::find_if(kFilters.begin(), kFilters.end(), [&](const Filter& filter) {
+        return !filter.magic.empty() && start.starts_with(filter.magic);
+    });
+    if (known == kFilters.end())
+        return;
+    const ArchivePlace place{known->name, known->name, "", 0};
+    if (!m_readError.empty()) {
+        m_context.visitor.notOpened(place, "cannot read: " + m_readError);
+    } else if (needsTooMuchMemory(&*known)) {
+        m_context.visitor.notOpened(place, kTooMuchMemory);
+    } else {
+        const char* error = archive_error_string(m_archive);
+        m_context.visitor.notOpened(place, std::string("damaged: ") + (error ? error : "unknown error"));
+    }
+}
+
+bool LibarchiveReading::needsTooMuchMemory() {
+    return needsTooMuchMemory(filterOf(archive_filter_code(m_archive, 0)));
+}
+
 bool LibarchiveReading::read() {
-    if (!open())
+    if (!open()) {
+        if (m_archive)
+            tellUnopened();
         return false;
+    }
     struct archive_entry* entry = archive_entry_new();
     if (!entry)
         return false;

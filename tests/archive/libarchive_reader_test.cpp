@@ -499,6 +499,21 @@ const ReaderCase kReaderCases[] = {
      false,
      {},
      {{"", kTooMuchMemory}}},
+    {"a zstd frame with a 256 MiB window, which libzstd does not begin to unpack",
+     [] { return zstdFrame(itTune(), 28); },
+     false,
+     {},
+     {{"", kTooMuchMemory}}},
+    {"a bzip2 stream damaged in its first block",
+     [] {
+         Bytes bzip2 = written({archive_write_set_format_raw, archive_write_add_filter_bzip2}, {{"data", itTune()}});
+         for (std::size_t i = 20; i < 40; ++i)
+             bzip2[i] = static_cast<char>(~bzip2[i]);
+         return bzip2;
+     },
+     false,
+     {},
+     {{"", "damaged: "}}},
     {"an lzma stream asking for 128 MiB",
      [] {
          Bytes lzma = written({archive_write_set_format_raw, archive_write_add_filter_lzma}, {{"data", itTune()}});
