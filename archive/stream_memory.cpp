@@ -24,6 +24,9 @@ constexpr std::size_t kXzStreamHeaderSize = 12;
 /// liblzma may keep the indexes of all streams of a file in this much memory while finding them.
 constexpr std::uint64_t kIndexMemory = std::uint64_t{16} << 20;
 constexpr std::size_t kPiece = std::size_t{64} << 10;
+/// What FieldReader reads at once: many small headers in one read, and little read in vain where
+/// they lie far apart (zstd blocks of 128 KiB).
+constexpr std::size_t kFieldPiece = std::size_t{4} << 10;
 /// Headers read between two keepGoing asks.
 constexpr unsigned kAskEvery = 4096;
 
@@ -46,7 +49,7 @@ std::uint64_t getLittleEndian(std::span<const std::uint8_t> bytes) {
 /// that walking many small headers costs no read each.
 class FieldReader {
 public:
-    explicit FieldReader(ReaderContext& context) : m_context(context), m_piece(kPiece) {}
+    explicit FieldReader(ReaderContext& context) : m_context(context), m_piece(kFieldPiece) {}
 
     bool read(std::uint64_t at, std::span<std::uint8_t> out) {
         if (at < m_start || out.size() > m_length || at - m_start > m_length - out.size()) {
