@@ -167,6 +167,9 @@ void ResultPrinter::printHuman(const FileResult& result) {
     for (const NotOpenedMember& member : result.notOpened)
         m_out << "not opened " << placeText(result.sourcePath, member.inside) << ": " << displayMessage(member.reason)
               << '\n';
+    if (result.notOpenedUnlisted > 0)
+        m_out << "not opened " << displayName(result.sourcePath) << ": " << result.notOpenedUnlisted
+              << " more archive member(s), not listed\n";
 }
 
 void ResultPrinter::printJson(const FileResult& result) {
@@ -203,6 +206,9 @@ void ResultPrinter::printJson(const FileResult& result) {
                            {"inside", insideJson(member.inside)},
                            {"status", "not opened"},
                            {"reason", member.reason}})
+              << '\n';
+    if (result.notOpenedUnlisted > 0)
+        m_out << jsonLine({{"source", result.sourcePath}, {"status", "not opened"}, {"unlisted", result.notOpenedUnlisted}})
               << '\n';
 }
 

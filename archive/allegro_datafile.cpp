@@ -170,14 +170,19 @@ protected:
 };
 
 /// bytes[begin, end) through a buffer that starts small and grows, so that a false signature costs
-/// a small read.
+/// a small read; the first of them from preread when the caller has them in memory already (the
+/// search's own buffer), which costs no read at all.
 class InputSource final : public Source {
 public:
-    InputSource(InputFile& bytes, std::uint64_t begin, std::uint64_t end)
-        : m_bytes(bytes), m_next(begin), m_end(std::max(begin, end)) {}
+    InputSource(InputFile& bytes, std::uint64_t begin, std::uint64_t end, std::span<const std::uint8_t> preread = {})
+        : m_bytes(bytes), m_end(std::max(begin, end)),
+          m_preread(preread.first(static_cast<std::size_t>(std::min<std::uint64_t>(preread.size(), m_end - begin)))),
+          m_next(begin + m_preread.size()) {}
 
     std::size_t read(std::span<std::uint8_t> out) override {
-        std::size_t done = 0;
+        std::size_t done = std::min(out.size(), m_preread.size() - m_prereadUsed);
+        std::memcpy(out.data(), m_preread.data() + m_prereadUsed, done);
+        m_prereadUsed += done;
         while (done < out.size()) {
             if (m_used == m_filled && !refill())
                 break;
@@ -188,9 +193,15 @@ public:
         }
         return done;
     }
-    std::uint64_t position() const override { return m_next - (m_filled - m_used); }
+    std::uint64_t position() const override {
+        return m_next - (m_filled - m_used) - (m_preread.size() - m_prereadUsed);
+    }
     std::uint64_t mostLeft() const override { return m_end - position(); }
     bool skip(std::uint64_t count, Session&) override {
+        const std::size_t fromPreread =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, m_preread.size() - m_prereadUsed));
+        m_prereadUsed += fromPreread;
+        count -= fromPreread;
         const std::uint64_t buffered = m_filled - m_used;
         if (count <= buffered) {
             m_used += static_cast<std::size_t>(count);
@@ -234,8 +245,10 @@ private:
     }
 
     InputFile& m_bytes;
-    std::uint64_t m_next;
     std::uint64_t m_end;
+    std::span<const std::uint8_t> m_preread;
+    std::size_t m_prereadUsed = 0;
+    std::uint64_t m_next; ///< where the next read from bytes starts
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_used = 0;
     std::size_t m_filled = 0;
@@ -554,16 +567,21 @@ std::optional<std::uint64_t> openPackfile(Session& session, InputFile& bytes, st
     }
     const std::uint32_t magic = bigEndian32(head.data());
     DatafileReader reader(session);
+    const std::span<const std::uint8_t> afterMagic = peek.size() > 4 ? peek.subspan(4) : peek.first(0);
     if (magic == kPlainMagic) {
         if (bigEndian32(head.data() + 4) != kDatafileMagic)
             return std::nullopt;
-        InputSource datafile(bytes, start + 8, size);
+        InputSource datafile(bytes, start + 8, size, afterMagic.size() > 4 ? afterMagic.subspan(4) : afterMagic.first(0));
         reader.readObjects(datafile, "", 1, false, ArchivePlace{"allegro", "stored", "", start});
         return datafile.position();
     }
     if (magic != kPackedMagic)
         return std::nullopt;
-    InputSource packed(bytes, start + 4, size);
+    // From a ring of zeros, "ALL." can only come out as four literals: a flag byte whose low four
+    // bits are set, then the four bytes. Most false signatures fail here, before a decoder is made.
+    if ((head[4] & 0x0F) != 0x0F || head[5] != 'A' || head[6] != 'L' || head[7] != 'L')
+        return std::nullopt;
+    InputSource packed(bytes, start + 4, size, afterMagic);
     LzssSource datafile(packed, session.context.budget);
     std::uint32_t datafileMagic = 0;
     if (!datafile.readU32(datafileMagic) || datafileMagic != kDatafileMagic)

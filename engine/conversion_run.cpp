@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -69,6 +70,8 @@ public:
     virtual bool module(ModuleResult module, PreparedModule prepared) = 0;
     /// An archive member that was not searched; false abandons the file.
     virtual bool notOpened(NotOpenedMember member) = 0;
+    /// More members that were not searched, only counted.
+    virtual void notOpenedUnlisted(std::uint64_t count) = 0;
 };
 
 // One run. A file is read, searched and its modules copied into unnamed temporaries (the reading
@@ -131,6 +134,7 @@ public:
         m_result.notOpened.push_back(std::move(member));
         return true;
     }
+    void notOpenedUnlisted(std::uint64_t count) override { m_result.notOpenedUnlisted += count; }
 
 private:
     Run& m_run;
@@ -155,7 +159,7 @@ public:
 
 private:
     struct Event {
-        enum class Type { Progress, Module, NotOpened };
+        enum class Type { Progress, Module, NotOpened, NotOpenedUnlisted }; ///< the last counts in done
         Type type = Type::Progress;
         std::uint64_t done = 0;
         std::uint64_t total = 0;
@@ -256,6 +260,11 @@ public:
         m_file.events.push_back({Event::Type::NotOpened, 0, 0, {}, {}, std::move(member)});
         m_run.tellRunAbout(m_file);
         return !m_run.m_stop;
+    }
+    void notOpenedUnlisted(std::uint64_t count) override {
+        const std::lock_guard lock(m_run.m_mutex);
+        m_file.events.push_back({Event::Type::NotOpenedUnlisted, count, 0, {}, {}, {}});
+        m_run.tellRunAbout(m_file);
     }
 
 private:
@@ -411,6 +420,10 @@ void Run::SideBySide::publishAll() {
                 head->result.notOpened.push_back(std::move(event.notOpened));
                 continue;
             }
+            if (event.type == Event::Type::NotOpenedUnlisted) {
+                head->result.notOpenedUnlisted += event.done;
+                continue;
+            }
             observer.fileProgress(event.done, event.total);
             if (observer.stopRequested()) {
                 stopHere(head);
@@ -563,9 +576,20 @@ public:
     }
 
     void notOpened(const ArchivePlace& place, const std::string& reason) override {
+        if (m_listed == kMostNotOpenedListed) {
+            ++m_unlisted;
+            return;
+        }
+        ++m_listed;
         NotOpenedMember member{m_inside, reason};
         member.inside.push_back(place);
         m_going = m_going && m_outlet.notOpened(std::move(member));
+    }
+
+    /// Tells the members not opened that were only counted; once, when the file is searched.
+    void tellUnlisted() {
+        if (m_unlisted > 0)
+            m_outlet.notOpenedUnlisted(m_unlisted);
     }
 
     // Asked after every archive and every MiB a reader unpacks: a question only, never a report,
@@ -585,6 +609,8 @@ private:
     InsidePath m_inside;      ///< the members around the bytes being searched
     std::uint64_t m_done = 0; ///< how far the search of the file itself has got
     bool m_going = true;
+    std::size_t m_listed = 0;      ///< members not opened, told one by one
+    std::uint64_t m_unlisted = 0; ///< and those beyond kMostNotOpenedListed
 };
 
 // The whole-file search: every module anywhere in the file, each exactly as long as it is.
@@ -600,6 +626,7 @@ bool Run::readWholeFile(InputFile& source, const RunSettings& settings, const st
     const bool scanned = search.search(source, size, error);
     if (!search.going())
         return false;
+    search.tellUnlisted();
     if (!scanned)
         readFailure = "cannot read: " + error;
     return true;
@@ -672,7 +699,10 @@ FileResult failureEntry(const FileResult& result) {
 
 void Run::count(const FileResult& result, bool abandoned) {
     RunCounts& counts = m_report.counts;
-    counts.notOpened += static_cast<int>(result.notOpened.size());
+    // Counted members may be more than an int holds, in a file of many gigabytes of crafted headers.
+    const std::uint64_t notOpened = result.notOpened.size() + result.notOpenedUnlisted;
+    counts.notOpened += static_cast<int>(
+        std::min<std::uint64_t>(notOpened, static_cast<std::uint64_t>(INT_MAX - counts.notOpened)));
     if (!abandoned) {
         ++counts.filesDone;
         switch (result.outcome) {

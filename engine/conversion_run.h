@@ -100,6 +100,11 @@ struct ModuleResult {
     std::optional<ModuleDetails> details{};
 };
 
+/// The most archive members not opened that a file lists one by one; the others are counted. Bytes
+/// crafted to look like archive headers, each damaged, would otherwise make a report for every few
+/// bytes of the file.
+inline constexpr std::size_t kMostNotOpenedListed = 10000;
+
 /// An archive member that was not searched, and why.
 struct NotOpenedMember {
     InsidePath inside; ///< the way to it, outermost first; the last place is the member itself
@@ -125,6 +130,8 @@ struct FileResult : FileFacts {
     /// Archive members in it that were not searched. They do not make the file fail: the rest of
     /// it was searched.
     std::vector<NotOpenedMember> notOpened{};
+    /// More members not searched, beyond the kMostNotOpenedListed of notOpened: only counted.
+    std::uint64_t notOpenedUnlisted = 0;
 
     /// True when the file itself failed: it could not be opened or read, whatever its modules did.
     bool failedItself() const;

@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(, ProgressLineTest,
                          });
 
 // A module found inside archives shows the way to it, outermost first, in both forms; a member not
-// opened has a line of its own after the file's modules, and does not stop the file's line.
+// opened has a line of its own after the file's modules, and does not stop the file's line; those
+// only counted have one line for all.
 TEST(ArchiveLinesTest, ShowTheWayToEachModuleAndTheMembersNotOpened) {
     FileResult result;
     result.outcome = FileResult::Outcome::Converted;
@@ -125,6 +126,7 @@ TEST(ArchiveLinesTest, ShowTheWayToEachModuleAndTheMembersNotOpened) {
     result.modules.push_back(module);
     result.notOpened.push_back({{{"zip", "deflate", "secret.xm\x1b[2J", 900}}, "encrypted"});
     result.notOpened.push_back({{{"zip", "", "", 7}, {"gzip", "deflate", "", 0}}, "unpacked size over the limit"});
+    result.notOpenedUnlisted = 12345;
 
     std::ostringstream human, humanErr;
     ResultPrinter(PrintStyle{false, false, true, false}, 1, human, humanErr).print(result);
@@ -133,7 +135,8 @@ TEST(ArchiveLinesTest, ShowTheWayToEachModuleAndTheMembersNotOpened) {
               "-> /rips/Song One.it\n"
               "not opened /games/music.dat > $'secret.xm\\x1b[2J' (zip, deflate): encrypted\n"
               "not opened /games/music.dat > (unnamed) (zip) > (unnamed) (gzip, deflate): unpacked size over the "
-              "limit\n");
+              "limit\n"
+              "not opened /games/music.dat: 12345 more archive member(s), not listed\n");
 
     std::ostringstream json, jsonErr;
     ResultPrinter(PrintStyle{false, true, true, false}, 1, json, jsonErr).print(result);
@@ -147,6 +150,8 @@ TEST(ArchiveLinesTest, ShowTheWayToEachModuleAndTheMembersNotOpened) {
               "\n"
               R"({"source":"/games/music.dat","inside":[{"kind":"zip","name":"","offset":7},)"
               R"({"kind":"gzip","name":"","offset":0}],"status":"not opened","reason":"unpacked size over the limit"})"
+              "\n"
+              R"({"source":"/games/music.dat","status":"not opened","unlisted":12345})"
               "\n");
 }
 

@@ -229,6 +229,34 @@ TEST(ArchiveSearchTest, SeveralJobsReportWhatOneJobReports) {
     EXPECT_EQ(searchFiles(files, NamingRule::Original, 3).transcript, one);
 }
 
+// Bytes crafted as countless damaged archives list only so many members not opened; the rest are
+// counted, with one jobs or several, and the modules beside them are still found.
+TEST(ArchiveSearchTest, MembersNotOpenedBeyondTheListedAreCountedOnly) {
+    const std::size_t total = kMostNotOpenedListed + 5;
+    Bytes crafted;
+    for (std::size_t left = total; left > 0;) {
+        std::vector<TestMember> members(std::min<std::size_t>(left, 250), TestMember{"m", "", true});
+        left -= members.size();
+        crafted += testArchive(members);
+    }
+    crafted += test::buildIt({.title = "After"});
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(jobs);
+        const SearchOutcome outcome = searchFiles({{"crafted.dat", crafted}, {"plain.dat", gameData()}},
+                                                  NamingRule::Original, jobs);
+        ASSERT_EQ(outcome.results.size(), 2u);
+        const FileResult& result = outcome.results[0];
+        EXPECT_EQ(result.notOpened.size(), kMostNotOpenedListed);
+        EXPECT_EQ(result.notOpenedUnlisted, 5u);
+        ASSERT_EQ(result.modules.size(), 1u);
+        EXPECT_EQ(result.modules[0].title, "After");
+        // The next file lists its own from the first.
+        EXPECT_EQ(outcome.results[1].notOpened.size(), 1u);
+        EXPECT_NE(outcome.transcript.find(std::to_string(total + 1) + " archive member(s) not opened."),
+                  std::string::npos);
+    }
+}
+
 // Bombs cost a bounded amount and never stop the search of the rest of the file: a module after
 // each is still found, and the member that went past a limit is reported.
 TEST(ArchiveSearchTest, BombsAreStoppedAndTheRestOfTheFileIsSearched) {
