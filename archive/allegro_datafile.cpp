@@ -181,7 +181,8 @@ public:
 
     std::size_t read(std::span<std::uint8_t> out) override {
         std::size_t done = std::min(out.size(), m_preread.size() - m_prereadUsed);
-        std::memcpy(out.data(), m_preread.data() + m_prereadUsed, done);
+        if (done > 0) // an empty preread may have no data at all
+            std::memcpy(out.data(), m_preread.data() + m_prereadUsed, done);
         m_prereadUsed += done;
         while (done < out.size()) {
             if (m_used == m_filled && !refill())
