@@ -1,6 +1,7 @@
 #include "archive/inflater.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <zlib.h>
@@ -10,6 +11,8 @@ namespace zendrow::archive {
 namespace {
 
 constexpr std::size_t kPiece = std::size_t{64} << 10;
+/// The first piece of packed bytes a stream reads; each next one is twice as large, up to kPiece.
+constexpr std::size_t kFirstPiece = 512;
 constexpr std::uint64_t kAskEvery = std::uint64_t{1} << 20;
 
 /// Counts the work done and asks the visitor now and then whether the run goes on.
@@ -104,7 +107,7 @@ UnpackResult copyStored(ReaderContext& context, std::uint64_t from, std::uint64_
 }
 
 UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_t limit, MemberBytes& out,
-                        const PackedFilter& filter) {
+                        const PackedFilter& filter, std::span<const std::uint8_t> preread) {
     UnpackResult result;
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
@@ -117,12 +120,25 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
     } end{stream};
 
     WorkMeter meter(context.visitor);
-    std::vector<std::uint8_t> input(kPiece);
-    std::vector<std::uint8_t> output(kPiece);
+    // A false signature's data breaks within its first bytes: the pieces read start small and grow,
+    // so that it costs little reading and little of the budget.
+    std::size_t pieceSize = kFirstPiece;
+    std::vector<std::uint8_t> input;
+    const std::unique_ptr<std::uint8_t[]> outputBytes = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
+    const std::span<std::uint8_t> output(outputBytes.get(), kPiece);
     std::uint64_t read = 0;
     for (;;) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, limit - read));
-        const std::int64_t n = want ? readSome(context, from + read, std::span(input).first(want)) : 0;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, limit - read));
+        pieceSize = std::min(pieceSize * 2, kPiece);
+        if (input.size() < want)
+            input.resize(want);
+        std::int64_t n = 0;
+        if (want > 0 && read < preread.size()) {
+            n = static_cast<std::int64_t>(std::min<std::uint64_t>(want, preread.size() - read));
+            std::copy_n(preread.begin() + static_cast<std::ptrdiff_t>(read), n, input.begin());
+        } else if (want > 0) {
+            n = readSome(context, from + read, std::span(input).first(want));
+        }
         if (n <= 0) {
             result.status = UnpackStatus::Cut;
             return result;

@@ -30,10 +30,12 @@ struct UnpackResult {
 using PackedFilter = std::function<void(std::span<std::uint8_t>)>;
 
 /// Inflates the raw deflate stream (no zlib or gzip wrapper) that starts at from in context.bytes,
-/// reading at most limit bytes and never past context.size, into out. Reads in pieces of 64 KiB,
-/// takes every packed byte read from the budget, and asks keepGoing every MiB of work.
+/// reading at most limit bytes and never past context.size, into out. Reads in pieces that grow
+/// to 64 KiB, the first of them from preread (the bytes at from, when the caller has them in
+/// memory already), takes every packed byte read from the budget, and asks keepGoing every MiB of
+/// work.
 UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_t limit, MemberBytes& out,
-                        const PackedFilter& filter = {});
+                        const PackedFilter& filter = {}, std::span<const std::uint8_t> preread = {});
 
 /// Copies length bytes from from into out as they are (a stored member), through filter; Cut when
 /// the file ends first.
