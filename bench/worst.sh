@@ -36,7 +36,9 @@ cxx=(g++ -O2 -std=c++20 -Wall -Wextra -I"$root")
     "$root/tests/support/module_builder.cpp" "$root/tests/support/fixtures.cpp" -o "$root/build-bench/worst_corpus"
 cli="$root/build-bench/app/zendrow-cli"
 
-stamp="$corpus/made-$mib"
+# The corpus is made again when its size or the code that makes it changes.
+sources=("$bench/worst_corpus.cpp" "$root"/tests/support/crafted_inputs.* "$root"/tests/support/module_builder.* "$root"/tests/support/fixtures.*)
+stamp="$corpus/made-$mib-$(cat "${sources[@]}" | sha1sum | cut -c1-12)"
 if [ ! -f "$stamp" ]; then
     say "Making the crafted files and random bytes, $mib MiB each, in $corpus"
     rm -rf "$corpus"
