@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kPiece = std::size_t{64} << 10;
 /// The first piece of packed bytes a stream reads; each next one is twice as large, up to kPiece.
 constexpr std::size_t kFirstPiece = 512;
+/// The first room made for unpacked bytes; it doubles, up to kPiece, each time they fill it.
+constexpr std::size_t kFirstOutput = 4096;
 constexpr std::uint64_t kAskEvery = std::uint64_t{1} << 20;
 
 /// Counts the work done and asks the visitor now and then whether the run goes on.
@@ -120,12 +122,13 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
     } end{stream};
 
     WorkMeter meter(context.visitor);
-    // A false signature's data breaks within its first bytes: the pieces read start small and grow,
-    // so that it costs little reading and little of the budget.
+    // A false signature's data breaks within its first bytes: the pieces read, and the room made
+    // for what they unpack to, start small and grow, so that it costs little reading, little of
+    // the budget and no large allocation.
     std::size_t pieceSize = kFirstPiece;
     std::vector<std::uint8_t> input;
-    const std::unique_ptr<std::uint8_t[]> outputBytes = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
-    const std::span<std::uint8_t> output(outputBytes.get(), kPiece);
+    std::unique_ptr<std::uint8_t[]> outputBytes = std::make_unique_for_overwrite<std::uint8_t[]>(kFirstOutput);
+    std::span<std::uint8_t> output(outputBytes.get(), kFirstOutput);
     std::uint64_t read = 0;
     for (;;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, limit - read));
@@ -163,8 +166,12 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
             if (stream.data_type & 128)
                 result.blockDone = result.blockDone || stream.total_out > 0 || status == Z_STREAM_END;
             const std::size_t produced = output.size() - stream.avail_out;
-            if (!appendTo(out, std::span(output).first(produced), result))
+            if (!appendTo(out, output.first(produced), result))
                 return result;
+            if (produced == output.size() && output.size() < kPiece) {
+                outputBytes = std::make_unique_for_overwrite<std::uint8_t[]>(output.size() * 2);
+                output = std::span(outputBytes.get(), output.size() * 2);
+            }
             if (status == Z_STREAM_END) {
                 result.packed = pieceStart + (packed.size() - stream.avail_in);
                 result.blockDone = true;
