@@ -1,6 +1,7 @@
 #include "archive/inflater.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,32 @@ constexpr std::size_t kFirstPiece = 512;
 /// The first room made for unpacked bytes; it doubles, up to kPiece, each time they fill it.
 constexpr std::size_t kFirstOutput = 4096;
 constexpr std::uint64_t kAskEvery = std::uint64_t{1} << 20;
+
+/// Room on the stack for zlib's state of one stream (about 7 KiB in zlib 1.2 and 1.3), which zlib
+/// would otherwise take from the heap: a search tries a stream at every gzip or zip signature,
+/// and bytes crafted as countless headers made those allocations half of the work. What does not
+/// fit (the 32 KiB window, a larger state) comes from the heap.
+struct ZlibRoom {
+    alignas(std::max_align_t) unsigned char bytes[8192];
+    bool taken = false;
+
+    static voidpf allocate(voidpf opaque, uInt items, uInt size) {
+        auto& room = *static_cast<ZlibRoom*>(opaque);
+        const std::size_t wanted = std::size_t{items} * size;
+        if (!room.taken && wanted <= sizeof room.bytes) {
+            room.taken = true;
+            return room.bytes;
+        }
+        return std::malloc(wanted);
+    }
+    static void release(voidpf opaque, voidpf address) {
+        auto& room = *static_cast<ZlibRoom*>(opaque);
+        if (address == room.bytes)
+            room.taken = false;
+        else
+            std::free(address);
+    }
+};
 
 /// Counts the work done and asks the visitor now and then whether the run goes on.
 class WorkMeter {
@@ -111,7 +138,11 @@ UnpackResult copyStored(ReaderContext& context, std::uint64_t from, std::uint64_
 UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_t limit, MemberBytes& out,
                         const PackedFilter& filter, std::span<const std::uint8_t> preread) {
     UnpackResult result;
+    ZlibRoom room;
     z_stream stream{};
+    stream.zalloc = &ZlibRoom::allocate;
+    stream.zfree = &ZlibRoom::release;
+    stream.opaque = &room;
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
         result.status = UnpackStatus::WriteFailed;
         return result;
@@ -127,34 +158,44 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
     // the budget and no large allocation.
     std::size_t pieceSize = kFirstPiece;
     std::vector<std::uint8_t> input;
-    std::unique_ptr<std::uint8_t[]> outputBytes = std::make_unique_for_overwrite<std::uint8_t[]>(kFirstOutput);
-    std::span<std::uint8_t> output(outputBytes.get(), kFirstOutput);
+    std::uint8_t firstOutput[kFirstOutput];
+    std::unique_ptr<std::uint8_t[]> outputBytes;
+    std::span<std::uint8_t> output(firstOutput);
     std::uint64_t read = 0;
     for (;;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, limit - read));
         pieceSize = std::min(pieceSize * 2, kPiece);
-        if (input.size() < want)
-            input.resize(want);
-        std::int64_t n = 0;
-        if (want > 0 && read < preread.size()) {
-            n = static_cast<std::int64_t>(std::min<std::uint64_t>(want, preread.size() - read));
-            std::copy_n(preread.begin() + static_cast<std::ptrdiff_t>(read), n, input.begin());
+        std::span<const std::uint8_t> packed;
+        if (want > 0 && read < preread.size() && !filter) {
+            packed = preread.subspan(static_cast<std::size_t>(read),
+                                     std::min<std::size_t>(want, preread.size() - static_cast<std::size_t>(read)));
         } else if (want > 0) {
-            n = readSome(context, from + read, std::span(input).first(want));
+            if (input.size() < want)
+                input.resize(want);
+            std::int64_t n = 0;
+            if (read < preread.size()) {
+                n = static_cast<std::int64_t>(std::min<std::uint64_t>(want, preread.size() - read));
+                std::copy_n(preread.begin() + static_cast<std::ptrdiff_t>(read), n, input.begin());
+            } else {
+                n = readSome(context, from + read, std::span(input).first(want));
+            }
+            if (n > 0) {
+                const auto bytes = std::span(input).first(static_cast<std::size_t>(n));
+                if (filter)
+                    filter(bytes);
+                packed = bytes;
+            }
         }
-        if (n <= 0) {
+        if (packed.empty()) {
             result.status = UnpackStatus::Cut;
             return result;
         }
-        const auto packed = std::span(input).first(static_cast<std::size_t>(n));
         // The packed bytes cost budget too: a stream that unpacks to nothing still takes time.
         if (!context.budget.take(packed.size())) {
             result.status = UnpackStatus::OverLimit;
             return result;
         }
-        if (filter)
-            filter(packed);
-        stream.next_in = packed.data();
+        stream.next_in = const_cast<Bytef*>(packed.data()); // zlib only reads its input
         stream.avail_in = static_cast<uInt>(packed.size());
         const std::uint64_t pieceStart = read;
         read += packed.size();
