@@ -92,34 +92,43 @@ void FileList::loadFolder(FolderPreload& preload, const QString& folder) {
     const QString absolute = absolutePath(folder);
     const std::uint64_t request = ++m_request;
     m_loading = true;
-    // The thread gets copies of what it reads; the result comes back to the list's own thread as
-    // an event, which is dropped if the list is gone.
+    // The thread gets copies of what it reads. Its result waits under a lock of ours, and an event
+    // with no arguments tells the list's own thread to take it (dropped if the list is gone): the
+    // hand-over never rests on Qt's event queue alone, whose locks are invisible to the thread
+    // checks of our tests.
     m_reader = std::thread([this, &fs = m_fs, &preload, request, absolute, folderText = toEngineText(absolute),
                             mask = toEngineText(m_mask)] {
-        std::vector<std::string> names;
+        LoadedFolder loaded;
+        loaded.request = request;
+        loaded.folder = absolute;
         std::string listError;
-        const bool read =
-            preload.take(folderText, mask, names) || zendrow::listMatchingFiles(fs, folderText, mask, names, listError);
-        const QString error = read ? QString() : readError(absolute, listError);
-        QMetaObject::invokeMethod(
-            this,
-            [this, request, absolute, read, names = std::move(names), error]() mutable {
-                showLoadedFolder(request, absolute, read, std::move(names), error);
-            },
-            Qt::QueuedConnection);
+        loaded.read = preload.take(folderText, mask, loaded.names) ||
+                      zendrow::listMatchingFiles(fs, folderText, mask, loaded.names, listError);
+        if (!loaded.read)
+            loaded.error = readError(absolute, listError);
+        {
+            const std::lock_guard lock(m_loadedLock);
+            m_loaded = std::move(loaded);
+        }
+        QMetaObject::invokeMethod(this, "showLoadedFolder", Qt::QueuedConnection);
     });
 }
 
-void FileList::showLoadedFolder(std::uint64_t request, const QString& folder, bool read, std::vector<std::string> names,
-                                const QString& error) {
-    if (request != m_request)
+void FileList::showLoadedFolder() {
+    std::optional<LoadedFolder> loaded;
+    {
+        const std::lock_guard lock(m_loadedLock);
+        loaded.swap(m_loaded);
+    }
+    // Empty when an earlier event took it; superseded when another folder was asked for since.
+    if (!loaded || loaded->request != m_request)
         return;
     m_loading = false;
-    if (read) {
-        m_directory = folder;
-        m_model->setNames(std::move(names));
+    if (loaded->read) {
+        m_directory = loaded->folder;
+        m_model->setNames(std::move(loaded->names));
     }
-    emit folderLoaded(error);
+    emit folderLoaded(loaded->error);
 }
 
 int FileList::itemCount() const {

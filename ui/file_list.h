@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,18 +92,30 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
+private slots:
+    void showLoadedFolder();
+
 private:
+    /// What the reading thread of loadFolder found, handed to the list's thread.
+    struct LoadedFolder {
+        std::uint64_t request = 0;
+        QString folder;
+        bool read = false;
+        std::vector<std::string> names;
+        QString error;
+    };
+
     bool showFolder(const QString& folder, const QString& mask, QString& error);
-    void showLoadedFolder(std::uint64_t request, const QString& folder, bool read, std::vector<std::string> names,
-                          const QString& error);
     QString readError(const QString& folder, const std::string& error) const;
     void updateGrid();
     int rowHeight() const;
 
     zendrow::FileSystem& m_fs;
     FileListModel* m_model;
-    std::thread m_reader;        // reads the folder given to loadFolder
-    std::uint64_t m_request = 0; // counts the folders asked for; a reading answers only the latest
+    std::thread m_reader; // reads the folder given to loadFolder
+    std::mutex m_loadedLock;
+    std::optional<LoadedFolder> m_loaded; // the reader's result until shown; under m_loadedLock
+    std::uint64_t m_request = 0;          // counts the folders asked for; a reading answers only the latest
     bool m_loading = false;
     QString m_directory;
     QString m_mask;
