@@ -3,8 +3,8 @@
 #   fuzz:      the fuzz targets, a short bounded run each over their seeds and kept regression inputs,
 #   windows:   the engine's and the command line's tests built for Windows, run under Wine,
 #   sanitized: the test suite built with AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked,
-#   tsan:      the tests where threads share work (the run and its jobs, the archive search, the window)
-#              built with ThreadSanitizer,
+#   tsan:      the tests where threads share work (the run and its jobs, the archive search, the window
+#              and its Modules view) built with ThreadSanitizer,
 #   plain:     the test suite (engine, command line, window) as it ships,
 #   package:   the release packages made and checked: the Debian package's fields, contents and
 #              programs, the Windows zip's contents.
@@ -35,12 +35,14 @@ run_tsan() {
     # programs start slowly under ThreadSanitizer: they are run directly, not listed at build time.
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDROW_TSAN=ON \
         -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
-    cmake --build build-tsan -j "$(nproc)" --target engine_tests archive_tests main_window_tests
+    cmake --build build-tsan -j "$(nproc)" --target engine_tests archive_tests main_window_tests \
+        modules_window_tests
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
     build-tsan/tests/engine_tests --gtest_brief=1 \
         --gtest_filter='*ConversionRun*:*OverlappingRuns*:*Jobs*:*Kill*:*Fault*'
     build-tsan/tests/archive_tests --gtest_brief=1 --gtest_filter='*ArchiveSearch*'
     build-tsan/tests/ui/main_window_tests -silent
+    build-tsan/tests/ui/modules_window_tests -silent
 }
 
 run_windows() {

@@ -1,6 +1,7 @@
 #include "ui/run_session.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <QMetaType>
@@ -11,7 +12,7 @@
 namespace zendrow::ui {
 
 RunSession::RunSession(zendrow::FileSystem& fs, QObject* parent) : QObject(parent), m_fs(fs) {
-    // The results cross from the run's thread to the session's in queued signals.
+    // The session's signals carry these, and whoever connects to them may queue them.
     qRegisterMetaType<zendrow::FileResult>("zendrow::FileResult");
     qRegisterMetaType<zendrow::RunCounts>("zendrow::RunCounts");
     qRegisterMetaType<zendrow::RunReport>("zendrow::RunReport");
@@ -79,10 +80,15 @@ void RunSession::showStarted(int selectedCount) {
     emit progressChanged(0, m_maximum);
 }
 
-void RunSession::showFileFinished(const zendrow::FileResult& result, const zendrow::RunCounts& counts) {
+bool RunSession::showFileFinished() {
+    // A signal of a worker already gone finds nothing: finish showed what was left.
+    std::optional<RunWorker::FinishedFile> file = m_worker ? m_worker->takeFinishedFile() : std::nullopt;
+    if (!file)
+        return false;
     ++m_filesDone;
-    emit fileFinished(result, counts);
+    emit fileFinished(file->result, file->counts);
     emit progressChanged(std::min(m_maximum, m_filesDone * kProgressPerFile), m_maximum);
+    return true;
 }
 
 void RunSession::showProgressInFile(quint64 done, quint64 total) {
@@ -94,6 +100,8 @@ void RunSession::showProgressInFile(quint64 done, quint64 total) {
 
 void RunSession::finish() {
     m_thread->wait();
+    while (showFileFinished()) {
+    }
     const std::unique_ptr<RunWorker> worker = std::move(m_worker);
     m_thread.reset();
     emit finished(worker->report(), worker->error());

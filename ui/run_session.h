@@ -57,7 +57,8 @@ signals:
 
 private:
     void showStarted(int selectedCount);
-    void showFileFinished(const zendrow::FileResult& result, const zendrow::RunCounts& counts);
+    /// Shows the oldest file the worker has done and not handed over yet; false when there is none.
+    bool showFileFinished();
     void showProgressInFile(quint64 done, quint64 total);
     void finish();
     void stopAndWait();

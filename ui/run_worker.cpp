@@ -8,6 +8,12 @@
 
 namespace zendrow::ui {
 
+RunWorker::~RunWorker() {
+    // The run's thread has ended before a worker goes, but by a wait of Qt's own, which the thread
+    // checks cannot see; the outcome's lock orders the run's last writes before the members go.
+    const std::lock_guard lock(m_outcomeMutex);
+}
+
 void RunWorker::setList(std::string folder, std::shared_ptr<const std::vector<std::string>> names,
                         std::vector<bool> selected) {
     const std::lock_guard lock(m_mutex);
@@ -44,7 +50,30 @@ int RunWorker::selectedCount() {
 }
 
 void RunWorker::fileDone(const zendrow::FileResult& result, const zendrow::RunCounts& counts) {
-    emit fileFinished(result, counts);
+    {
+        const std::lock_guard lock(m_outcomeMutex);
+        m_finishedFiles.push_back({result, counts});
+    }
+    emit fileFinished();
+}
+
+std::optional<RunWorker::FinishedFile> RunWorker::takeFinishedFile() {
+    const std::lock_guard lock(m_outcomeMutex);
+    if (m_finishedFiles.empty())
+        return std::nullopt;
+    std::optional<FinishedFile> file(std::move(m_finishedFiles.front()));
+    m_finishedFiles.pop_front();
+    return file;
+}
+
+zendrow::RunReport RunWorker::report() const {
+    const std::lock_guard lock(m_outcomeMutex);
+    return m_report;
+}
+
+QString RunWorker::error() const {
+    const std::lock_guard lock(m_outcomeMutex);
+    return m_error;
 }
 
 void RunWorker::fileProgress(std::uint64_t done, std::uint64_t total) {
@@ -57,8 +86,10 @@ void RunWorker::fileProgress(std::uint64_t done, std::uint64_t total) {
 }
 
 void RunWorker::run() {
+    zendrow::RunReport report;
+    QString error;
     try {
-        m_report = zendrow::runConversion(
+        report = zendrow::runConversion(
             *this,
             [this] {
                 const std::lock_guard lock(m_mutex);
@@ -66,13 +97,18 @@ void RunWorker::run() {
             },
             *this, m_fs);
     } catch (const std::exception& e) {
-        m_error = QString::fromUtf8(e.what());
-        if (m_error.isEmpty())
-            m_error = QCoreApplication::translate("zendrow::ui::ErrorDisplay", "An unexpected error occurred");
+        error = QString::fromUtf8(e.what());
+        if (error.isEmpty())
+            error = QCoreApplication::translate("zendrow::ui::ErrorDisplay", "An unexpected error occurred");
     } catch (...) {
-        m_error = QCoreApplication::translate("zendrow::ui::ErrorDisplay", "An unexpected error occurred");
+        error = QCoreApplication::translate("zendrow::ui::ErrorDisplay", "An unexpected error occurred");
     }
     emit finished();
+    // Stored after finished has gone out, so that the lock which hands the outcome over also
+    // orders what Qt did with that signal on this thread before the worker goes.
+    const std::lock_guard lock(m_outcomeMutex);
+    m_report = std::move(report);
+    m_error = std::move(error);
 }
 
 } // namespace zendrow::ui

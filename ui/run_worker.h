@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ class RunWorker : public QObject, private zendrow::RunItems, private zendrow::Ru
 public:
     /// progressSteps: how finely a file's progress is told; a report comes only when it moves a step.
     RunWorker(zendrow::FileSystem& fs, int progressSteps) : m_fs(fs), m_progressSteps(progressSteps) {}
+    ~RunWorker() override;
 
     /// The list the run goes through: its folder and its names as the file system's bytes, and for
     /// each name whether it is selected. Any thread.
@@ -35,19 +38,28 @@ public:
     void requestStop() { m_stop = true; }
     bool stopRequested() override { return m_stop; }
 
-    /// The run's outcome, once finished has been emitted.
-    const zendrow::RunReport& report() const { return m_report; }
-    /// What escaped the run, once finished has been emitted; empty when nothing did.
-    const QString& error() const { return m_error; }
+    /// A file done, with its modules, and the counters so far.
+    struct FinishedFile {
+        zendrow::FileResult result;
+        zendrow::RunCounts counts;
+    };
+    /// The oldest file done that has not been taken yet; one for each fileFinished. Any thread.
+    std::optional<FinishedFile> takeFinishedFile();
+
+    /// The run's outcome, once run has returned (its thread has finished). Any thread.
+    zendrow::RunReport report() const;
+    /// What escaped the run, once run has returned; empty when nothing did. Any thread.
+    QString error() const;
 
 public slots:
-    /// Runs the conversion; emits finished at the end, whatever happens.
+    /// Runs the conversion; emits finished at the end, whatever happens, just before the outcome
+    /// is stored.
     void run();
 
 signals:
     void started(int selectedCount);
-    /// A file is done, with its modules; the counters so far.
-    void fileFinished(const zendrow::FileResult& result, const zendrow::RunCounts& counts);
+    /// A file is done: takeFinishedFile gives it.
+    void fileFinished();
     /// Within the file in hand: bytes done of total.
     void progressInFile(quint64 done, quint64 total);
     void finished();
@@ -73,6 +85,11 @@ private:
     zendrow::RunSettings m_settings;
 
     std::uint64_t m_lastProgress = 0;
+
+    // What the run hands back waits under a lock of ours, and the signals carry no copies of it:
+    // Qt's event queue hands its arguments over under locks that the thread checks cannot see.
+    mutable std::mutex m_outcomeMutex;
+    std::deque<FinishedFile> m_finishedFiles;
     zendrow::RunReport m_report;
     QString m_error;
 };

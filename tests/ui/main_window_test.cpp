@@ -206,7 +206,6 @@ private:
     QLineEdit& destination() const { return *child<QLineEdit>("destinationEdit"); }
     QLineEdit& source() const { return *child<QLineEdit>("sourceFolderEdit"); }
     QCheckBox& selectAll() const { return *child<QCheckBox>("selectAllBox"); }
-
 };
 
 void MainWindowTest::init() {
@@ -1427,10 +1426,11 @@ void MainWindowTest::runWithSeveralJobs() {
         QStringList shown;
         connect(&worker, &zendrow::ui::RunWorker::started,
                 [&](int n) { shown << QStringLiteral("started %1").arg(n); });
-        connect(&worker, &zendrow::ui::RunWorker::fileFinished,
-                [&](const zendrow::FileResult&, const zendrow::RunCounts& counts) {
-                    shown << QStringLiteral("%1 %2").arg(counts.converted).arg(counts.skipped);
-                });
+        connect(&worker, &zendrow::ui::RunWorker::fileFinished, [&] {
+            const auto file = worker.takeFinishedFile();
+            shown << (file ? QStringLiteral("%1 %2").arg(file->counts.converted).arg(file->counts.skipped)
+                           : QStringLiteral("no file"));
+        });
         connect(&worker, &zendrow::ui::RunWorker::progressInFile,
                 [&](quint64 done, quint64 total) { shown << QStringLiteral("%1/%2").arg(done).arg(total); });
         worker.run();
