@@ -97,9 +97,9 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
     // ISO 8859-1, as RFC 1952 has it: MOD titles are read in the same code page.
     const ArchivePlace place{"gzip", "deflate", titleToUtf8(name, ModuleKind::MOD), start};
     MemberBytes bytes(context.budget);
-    const std::uint64_t inPeek = at - start;
-    const UnpackResult result = inflateRaw(context, at, context.size - at, bytes, {},
-                                           inPeek < peek.size() ? peek.subspan(inPeek) : peek.first(0));
+    const UnpackResult result =
+        inflateRaw(context, at, context.size - at, bytes, {},
+                   peek.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(at - start, peek.size()))));
     switch (result.status) {
     case UnpackStatus::Stopped:
         return at;

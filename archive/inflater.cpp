@@ -79,6 +79,29 @@ std::int64_t readSome(ReaderContext& context, std::uint64_t offset, std::span<st
     return static_cast<std::int64_t>(done);
 }
 
+/// The next piece of packed bytes at offset, at most want of them: taken from inMemory (the bytes
+/// at offset that the caller holds already) while it lasts, else read from the file; through filter,
+/// in buffer, when there is one. Empty at the end of the file or on a read error.
+std::span<const std::uint8_t> nextPiece(ReaderContext& context, std::uint64_t offset, std::size_t want,
+                                        std::span<const std::uint8_t> inMemory, const PackedFilter& filter,
+                                        std::vector<std::uint8_t>& buffer) {
+    if (!inMemory.empty() && !filter)
+        return inMemory.first(std::min(want, inMemory.size()));
+    if (buffer.size() < want)
+        buffer.resize(want);
+    std::span<std::uint8_t> piece = std::span(buffer).first(want);
+    if (!inMemory.empty()) {
+        piece = piece.first(std::min(want, inMemory.size()));
+        std::copy_n(inMemory.begin(), piece.size(), piece.begin());
+    } else {
+        const std::int64_t n = readSome(context, offset, piece);
+        piece = piece.first(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    if (filter && !piece.empty())
+        filter(piece);
+    return piece;
+}
+
 /// Appends to out and keeps the CRC; the status when out refuses the bytes.
 bool appendTo(MemberBytes& out, std::span<const std::uint8_t> bytes, UnpackResult& result) {
     if (bytes.empty())
@@ -165,27 +188,9 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
     for (;;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, limit - read));
         pieceSize = std::min(pieceSize * 2, kPiece);
-        std::span<const std::uint8_t> packed;
-        if (want > 0 && read < preread.size() && !filter) {
-            packed = preread.subspan(static_cast<std::size_t>(read),
-                                     std::min<std::size_t>(want, preread.size() - static_cast<std::size_t>(read)));
-        } else if (want > 0) {
-            if (input.size() < want)
-                input.resize(want);
-            std::int64_t n = 0;
-            if (read < preread.size()) {
-                n = static_cast<std::int64_t>(std::min<std::uint64_t>(want, preread.size() - read));
-                std::copy_n(preread.begin() + static_cast<std::ptrdiff_t>(read), n, input.begin());
-            } else {
-                n = readSome(context, from + read, std::span(input).first(want));
-            }
-            if (n > 0) {
-                const auto bytes = std::span(input).first(static_cast<std::size_t>(n));
-                if (filter)
-                    filter(bytes);
-                packed = bytes;
-            }
-        }
+        const std::span<const std::uint8_t> inMemory =
+            preread.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(read, preread.size())));
+        const std::span<const std::uint8_t> packed = nextPiece(context, from + read, want, inMemory, filter, input);
         if (packed.empty()) {
             result.status = UnpackStatus::Cut;
             return result;
