@@ -41,7 +41,7 @@ inline constexpr ModuleFormat kAmfFormat{
     .longName = "DSMI Advanced Music Format, ASYLUM Music Format",
     .kindName = "amf",
     .extension = ".amf",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 32, // DSMI's; ASYLUM modules have no title
     .signatures = kAmfSignatures,
     .signatureNote = "the first with a version of 1 or 8 to 14 after it",

@@ -29,7 +29,7 @@ inline constexpr ModuleFormat kComposer669Format{
     .longName = "Composer 669",
     .kindName = "669",
     .extension = ".669",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 36, // the song message's first line stands for the title
     .signatures = kComposer669Signatures,
     .signatureNote = "with orders, tempos and breaks in range",

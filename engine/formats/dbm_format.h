@@ -31,7 +31,7 @@ inline constexpr ModuleFormat kDbmFormat{
     .longName = "DigiBooster Pro",
     .kindName = "dbm",
     .extension = ".dbm",
-    .codePage = TitleCodePage::Latin1, // the Amiga's character set
+    .codePage = CodePage::Latin1, // the Amiga's character set
     .titleWidth = 44,
     .signatures = kDbmSignatures,
     .signatureNote = "version 3.x at most, \"INFO\" among its chunks, each chunk once",

@@ -27,7 +27,7 @@ inline constexpr ModuleFormat kDsmFormat{
     .longName = "DSIK",
     .kindName = "dsm",
     .extension = ".dsm",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 28,
     .signatures = kDsmSignatures,
     .signatureNote = "after \"RIFF\" and its size, then a SONG chunk",

@@ -30,7 +30,7 @@ inline constexpr ModuleFormat kFarFormat{
     .longName = "Farandole Composer",
     .kindName = "far",
     .extension = ".far",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 40,
     .signatures = kFarSignatures,
     .signatureNote = "with CR, LF, 0x1A at 44, patterns of 1 to 256 rows and samples of at most 64 KiB",

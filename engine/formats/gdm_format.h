@@ -31,7 +31,7 @@ inline constexpr ModuleFormat kGdmFormat{
     .longName = "General DigiMusic",
     .kindName = "gdm",
     .extension = ".gdm",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 32,
     .signatures = kGdmSignatures,
     .signatureNote = "with \"GMFS\" at 71, version 1.0",

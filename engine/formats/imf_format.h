@@ -30,7 +30,7 @@ inline constexpr ModuleFormat kImfFormat{
     .longName = "Imago Orpheus",
     .kindName = "imf",
     .extension = ".imf",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 32,
     .signatures = kImfSignatures,
     .signatureNote = "",

@@ -32,7 +32,7 @@ inline constexpr ModuleFormat kItFormat{
     .longName = "Impulse Tracker",
     .kindName = "it",
     .extension = ".it",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 26,
     .signatures = kItSignatures,
     .signatureNote = "",

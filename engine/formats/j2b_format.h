@@ -34,7 +34,7 @@ inline constexpr ModuleFormat kJ2bFormat{
     .longName = "Jazz Jackrabbit 2",
     .kindName = "j2b",
     .extension = ".j2b",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 0, // the title lies in the packed body
     .signatures = kJ2bSignatures,
     .signatureNote = "lengths that agree, a zlib body of the stored CRC-32",

@@ -29,7 +29,7 @@ inline constexpr ModuleFormat kMdlFormat{
     .longName = "Digitrakker",
     .kindName = "mdl",
     .extension = ".mdl",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 32,
     .signatures = kMdlSignatures,
     .signatureNote = "with a version below 0x20, then an IN chunk",

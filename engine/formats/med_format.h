@@ -38,7 +38,7 @@ inline constexpr ModuleFormat kMedFormat{
     .longName = "OctaMED",
     .kindName = "med",
     .extension = ".med",
-    .codePage = TitleCodePage::Latin1, // the Amiga's character set
+    .codePage = CodePage::Latin1, // the Amiga's character set
     .titleWidth = 64,                  // the song name's first bytes: its length is stored, not fixed
     .signatures = kMedSignatures,
     .signatureNote = "every structure within the stored length",

@@ -38,7 +38,7 @@ inline constexpr ModuleFormat kModFormat{
     .longName = "ProTracker",
     .kindName = "mod",
     .extension = ".mod",
-    .codePage = TitleCodePage::Latin1, // the Amiga's character set
+    .codePage = CodePage::Latin1, // the Amiga's character set
     .titleWidth = 20,
     .signatures = kModSignatures,
     .signatureNote = "",

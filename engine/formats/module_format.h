@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/code_page.h"
 #include "engine/formats/byte_source.h"
 #include "engine/module_scanner.h"
 
@@ -21,9 +22,6 @@ struct Signature {
     std::uint8_t variant = 0; ///< handed to the check: a MOD tag's channel count, else 0
 };
 
-/// The character set a format's trackers write titles in.
-enum class TitleCodePage { Cp437, Latin1 };
-
 /// Decides whether the candidate at start is a module of the format (the signature with variant
 /// matched there). On Module fills found (kind, offset, length, missing, title). Reads only
 /// through source; NoModule when a structure it needs lies past the end or the source's
@@ -37,7 +35,7 @@ struct ModuleFormat {
     std::string_view longName;  ///< "Impulse Tracker"
     std::string_view kindName;  ///< the JSON "kind": "it"
     std::string_view extension; ///< of its outputs, with the dot: ".it"
-    TitleCodePage codePage = TitleCodePage::Cp437;
+    CodePage codePage = CodePage::Cp437;           ///< of its titles
     std::size_t titleWidth = 0;                   ///< bytes of the title field; 0: none the check can read
     std::span<const Signature> signatures;        ///< any one marks a candidate
     std::string_view signatureNote;               ///< what the check looks at besides the signature, for the README

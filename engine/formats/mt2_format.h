@@ -30,7 +30,7 @@ inline constexpr ModuleFormat kMt2Format{
     .longName = "MadTracker 2",
     .kindName = "mt2",
     .extension = ".mt2",
-    .codePage = TitleCodePage::Latin1, // a Windows tracker: Windows-1252, of which ISO 8859-1 is the nearest
+    .codePage = CodePage::Latin1, // a Windows tracker: Windows-1252, of which ISO 8859-1 is the nearest
     .titleWidth = 64,
     .signatures = kMt2Signatures,
     .signatureNote = "version 2.xx, every header in the file",

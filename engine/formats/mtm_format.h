@@ -28,7 +28,7 @@ inline constexpr ModuleFormat kMtmFormat{
     .longName = "MultiTracker",
     .kindName = "mtm",
     .extension = ".mtm",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 20,
     .signatures = kMtmSignatures,
     .signatureNote = "with a version below 0x20, 1 to 32 channels and only saved tracks in its patterns",

@@ -30,7 +30,7 @@ inline constexpr ModuleFormat kOktFormat{
     .longName = "Oktalyzer",
     .kindName = "okt",
     .extension = ".okt",
-    .codePage = TitleCodePage::Latin1, // the Amiga's character set
+    .codePage = CodePage::Latin1, // the Amiga's character set
     .titleWidth = 0,                   // the format has no title
     .signatures = kOktSignatures,
     .signatureNote = "\"CMOD\" first, the song's chunks once each before the data",

@@ -37,7 +37,7 @@ inline constexpr ModuleFormat kPsmFormat{
     .longName = "Epic MegaGames MASI",
     .kindName = "psm",
     .extension = ".psm",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 59, // the older format's field; of the chunked one's TITL chunk, as many bytes at most
     .signatures = kPsmSignatures,
     .signatureNote = "the first with \"FILE\" at 8",

@@ -29,7 +29,7 @@ inline constexpr ModuleFormat kPtmFormat{
     .longName = "PolyTracker",
     .kindName = "ptm",
     .extension = ".ptm",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 28,
     .signatures = kPtmSignatures,
     .signatureNote = "with 0x1A at 28 and sane counts",

@@ -34,7 +34,7 @@ inline constexpr ModuleFormat kS3mFormat{
     .longName = "Scream Tracker 3",
     .kindName = "s3m",
     .extension = ".s3m",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 28,
     .signatures = kS3mSignatures,
     .signatureNote = "",

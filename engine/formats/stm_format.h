@@ -33,7 +33,7 @@ inline constexpr ModuleFormat kStmFormat{
     .longName = "Scream Tracker 2",
     .kindName = "stm",
     .extension = ".stm",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 20,
     .signatures = kStmSignatures,
     .signatureNote = "then type 2",

@@ -32,7 +32,7 @@ inline constexpr ModuleFormat kStxFormat{
     .longName = "Scream Tracker Music Interface Kit",
     .kindName = "stx",
     .extension = ".stx",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 20,
     .signatures = kStxSignatures,
     .signatureNote = "with STM2STX's fixed fields",

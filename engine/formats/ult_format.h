@@ -29,7 +29,7 @@ inline constexpr ModuleFormat kUltFormat{
     .longName = "UltraTracker",
     .kindName = "ult",
     .extension = ".ult",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 32,
     .signatures = kUltSignatures,
     .signatureNote = "then a version of '1' to '4'",

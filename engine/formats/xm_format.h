@@ -29,7 +29,7 @@ inline constexpr ModuleFormat kXmFormat{
     .longName = "FastTracker 2",
     .kindName = "xm",
     .extension = ".xm",
-    .codePage = TitleCodePage::Cp437,
+    .codePage = CodePage::Cp437,
     .titleWidth = 20,
     .signatures = kXmSignatures,
     .signatureNote = "with 0x1A at 37, version 0x0104",

@@ -90,7 +90,7 @@ TEST_P(ModuleFormatsTest, RowDescribesModulesOfItsKind) {
     EXPECT_EQ(extensionOf(format.kind), format.extension);
     EXPECT_EQ(nameFromTitle("Row", format.kind), "Row" + std::string(format.extension));
     // The code page decides how a high byte reads: é in ISO 8859-1, Θ in code page 437.
-    EXPECT_EQ(titleToUtf8("\xe9", format.kind), format.codePage == TitleCodePage::Latin1 ? "\xc3\xa9" : "\xce\x98");
+    EXPECT_EQ(titleToUtf8("\xe9", format.kind), format.codePage == CodePage::Latin1 ? "\xc3\xa9" : "\xce\x98");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleFormats),
