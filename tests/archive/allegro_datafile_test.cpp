@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/support/allegro_builder.h"
+#include "tests/support/archive_reader_run.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::archive {
@@ -18,33 +18,27 @@ using test::Bytes;
 
 /// What a reader handed on: each member as "name|method|offset" with its bytes, each member not
 /// opened as "name|reason".
-class RecordingVisitor final : public MemberVisitor {
-public:
+struct Handed {
     std::vector<std::string> members;
     std::vector<Bytes> contents;
-    std::vector<std::string> notOpenedMembers;
-    bool stopAtFirstMember = false;
-    bool stopWhenAsked = false;
-    int keepGoingAsked = 0;
-
-    bool member(const ArchivePlace& place, InputFile& bytes, std::uint64_t size) override {
-        EXPECT_EQ(place.kind, "allegro");
-        members.push_back(place.name + "|" + place.method + "|" + std::to_string(place.offset));
-        Bytes content(static_cast<std::size_t>(size), '\0');
-        std::string error;
-        EXPECT_EQ(bytes.readAt(0, {reinterpret_cast<std::uint8_t*>(content.data()), content.size()}, error),
-                  static_cast<std::int64_t>(size));
-        contents.push_back(content);
-        return !stopAtFirstMember;
-    }
-    void notOpened(const ArchivePlace& place, const std::string& reason) override {
-        notOpenedMembers.push_back(place.name + "|" + reason);
-    }
-    bool keepGoing() override {
-        ++keepGoingAsked;
-        return !stopWhenAsked;
-    }
+    std::vector<std::string> notOpened;
 };
+
+Handed handedIn(const test::ReaderRun& run) {
+    Handed handed;
+    for (const test::VisitEvent& event : run.events) {
+        EXPECT_EQ(event.place.kind, "allegro");
+        if (event.member) {
+            handed.members.push_back(event.place.name + "|" + event.place.method + "|" +
+                                     std::to_string(event.place.offset));
+            handed.contents.push_back(event.bytes);
+        } else {
+            handed.notOpened.push_back(event.place.name + "|" + event.reason);
+        }
+    }
+    EXPECT_FALSE(run.sizeMismatch);
+    return handed;
+}
 
 const Bytes kIt = test::buildIt({.title = "first song", .patterns = 2, .samples = {{.length = 3000}}});
 const Bytes kXm = test::buildXm({.title = "second song", .instruments = {{.samples = {{.length = 2000}}}}});
@@ -272,38 +266,34 @@ class AllegroOpen : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(AllegroOpen, HandsOnItsMembers) {
     const OpenCase& c = GetParam();
-    test::MemoryFile file(c.file);
-    file.failAt = c.failAt;
-    UnpackBudget budget(c.budget);
-    RecordingVisitor visitor;
-    visitor.stopAtFirstMember = c.stopAtFirstMember;
-    visitor.stopWhenAsked = c.stopWhenAsked;
-    const std::vector<std::string> passwords;
-    ReaderContext context{file, c.file.size(), budget, visitor, passwords};
-    const std::span<const std::uint8_t> peek(reinterpret_cast<const std::uint8_t*>(c.file.data()) + c.start,
-                                             std::min<std::size_t>(16, c.file.size() - c.start));
-
-    const std::optional<std::uint64_t> end = openAllegro(context, c.start, peek);
+    const test::ReaderRun run =
+        test::runReader(openAllegro, c.file, c.start,
+                        {.budget = c.budget,
+                         .peek = 16,
+                         .stopAfterMembers = c.stopAtFirstMember ? std::optional<std::size_t>(1) : std::nullopt,
+                         .stopAfterAsks = c.stopWhenAsked ? std::optional<std::size_t>(1) : std::nullopt,
+                         .failAt = c.failAt});
+    const Handed handed = handedIn(run);
 
     if (c.endAnywhere)
-        EXPECT_TRUE(end.has_value());
+        EXPECT_TRUE(run.end.has_value());
     else
-        EXPECT_EQ(end, c.end);
-    ASSERT_EQ(visitor.members.size(), c.members.size());
+        EXPECT_EQ(run.end, c.end);
+    ASSERT_EQ(handed.members.size(), c.members.size());
     for (std::size_t i = 0; i < c.members.size(); ++i) {
         const std::string& expected = c.members[i];
-        const std::string& got = visitor.members[i];
+        const std::string& got = handed.members[i];
         EXPECT_EQ(expected.back() == '|' ? got.substr(0, got.rfind('|') + 1) : got, expected);
-        EXPECT_TRUE(visitor.contents[i] == c.contents[i]) << "the bytes of " << expected;
+        EXPECT_TRUE(handed.contents[i] == c.contents[i]) << "the bytes of " << expected;
     }
     std::vector<std::string> reasons;
-    for (const std::string& reason : visitor.notOpenedMembers)
+    for (const std::string& reason : handed.notOpened)
         reasons.push_back(reason.substr(0, reason.find(':')));
     EXPECT_EQ(reasons, c.notOpened);
     if (c.stopWhenAsked) {
-        EXPECT_GT(visitor.keepGoingAsked, 0);
+        EXPECT_GT(run.asks, 0u);
     }
-    EXPECT_FALSE(file.readPastEnd);
+    EXPECT_FALSE(run.readPastEnd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Packfiles, AllegroOpen, ::testing::ValuesIn(openCases()),
@@ -341,21 +331,19 @@ class AllegroEncrypted : public ::testing::TestWithParam<EncryptedCase> {};
 
 TEST_P(AllegroEncrypted, OpensWithThePassword) {
     const EncryptedCase& c = GetParam();
-    test::MemoryFile file(c.file);
-    UnpackBudget budget(UINT64_MAX);
-    RecordingVisitor visitor;
-    ReaderContext context{file, c.file.size(), budget, visitor, c.passwords};
+    const test::ReaderRun run =
+        test::runWholeReader(openEncryptedAllegro, c.file, {.passwords = c.passwords, .budget = UINT64_MAX});
+    const Handed handed = handedIn(run);
 
-    EXPECT_EQ(openEncryptedAllegro(context), c.opened);
-
+    EXPECT_EQ(run.opened, c.opened);
     std::vector<std::string> members;
-    for (const std::string& member : visitor.members)
+    for (const std::string& member : handed.members)
         members.push_back(member.substr(0, member.rfind('|') + 1));
     EXPECT_EQ(members, c.members);
     if (c.opened) {
-        EXPECT_TRUE(visitor.contents == (std::vector<Bytes>{kIt, kXm, kMod}));
+        EXPECT_TRUE(handed.contents == (std::vector<Bytes>{kIt, kXm, kMod}));
     }
-    EXPECT_TRUE(visitor.notOpenedMembers.empty());
+    EXPECT_TRUE(handed.notOpened.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Packfiles, AllegroEncrypted, ::testing::ValuesIn(encryptedCases()),

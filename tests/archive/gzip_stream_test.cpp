@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/module_builder.h"
-#include "tests/support/recording_visitor.h"
+#include "tests/support/archive_reader_run.h"
 #include "tests/support/zip_builder.h"
 
 namespace zendrow {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/archive_reader_run.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 
 #ifdef ZENDROW_HAS_LIBARCHIVE
@@ -24,57 +24,9 @@ namespace {
 
 using test::Bytes;
 
-/// Keeps everything a reader hands it: the members' places and bytes, and what it did not open.
-class RecordingVisitor : public MemberVisitor {
-public:
-    struct Member {
-        ArchivePlace place;
-        Bytes bytes;
-    };
-    struct Refusal {
-        ArchivePlace place;
-        std::string reason;
-    };
-
-    std::vector<Member> members;
-    std::vector<Refusal> refusals;
-    int keepGoingAsked = 0;
-    bool stopOnMember = false;
-    bool stopWhenAsked = false;
-
-    bool member(const ArchivePlace& place, InputFile& bytes, std::uint64_t size) override {
-        Bytes read(static_cast<std::size_t>(size), '\0');
-        std::string error;
-        const std::int64_t got =
-            bytes.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(read.data()), read.size()), error);
-        EXPECT_EQ(got, static_cast<std::int64_t>(size)) << error;
-        members.push_back({place, read});
-        return !stopOnMember;
-    }
-    void notOpened(const ArchivePlace& place, const std::string& reason) override {
-        refusals.push_back({place, reason});
-    }
-    bool keepGoing() override {
-        ++keepGoingAsked;
-        return !stopWhenAsked;
-    }
-};
-
-struct Opened {
-    bool result = false;
-    RecordingVisitor visitor;
-    std::uint64_t charged = 0; ///< taken from the budget
-};
-
-Opened openBytes(test::MemoryFile& file, std::uint64_t size, std::uint64_t budgetLimit = std::uint64_t{1} << 30,
-                 RecordingVisitor visitor = {}) {
-    Opened opened{false, std::move(visitor)};
-    UnpackBudget budget(budgetLimit);
-    const std::vector<std::string> passwords;
-    ReaderContext context{file, size, budget, opened.visitor, passwords};
-    opened.result = openWithLibarchive(context);
-    opened.charged = budgetLimit - budget.left();
-    return opened;
+/// Opens bytes as a whole through libarchive.
+test::ReaderRun openBytes(const Bytes& bytes, const test::ReaderOptions& options = {}) {
+    return test::runWholeReader(openWithLibarchive, bytes, options);
 }
 
 #ifdef ZENDROW_HAS_LIBARCHIVE
@@ -178,14 +130,14 @@ class LibarchiveReaderTest : public testing::TestWithParam<ReaderCase> {};
 TEST_P(LibarchiveReaderTest, HandsOnEveryFileItHoldsAndTellsWhatItCannot) {
     const ReaderCase& c = GetParam();
     const Bytes bytes = c.make();
-    test::MemoryFile file(bytes);
-    file.failAt = c.failAt;
-    const Opened opened = openBytes(file, bytes.size(), c.budget);
+    const test::ReaderRun opened = openBytes(bytes, {.budget = c.budget, .failAt = c.failAt});
 
-    EXPECT_EQ(opened.result, c.opened);
-    ASSERT_EQ(opened.visitor.members.size(), c.members.size());
+    EXPECT_EQ(opened.opened, c.opened);
+    EXPECT_FALSE(opened.sizeMismatch);
+    const std::vector<test::VisitEvent> members = opened.members();
+    ASSERT_EQ(members.size(), c.members.size());
     for (std::size_t i = 0; i < c.members.size(); ++i) {
-        const RecordingVisitor::Member& got = opened.visitor.members[i];
+        const test::VisitEvent& got = members[i];
         const Expected& want = c.members[i];
         EXPECT_EQ(got.place.kind, want.kind) << i;
         EXPECT_EQ(got.place.method, want.method) << i;
@@ -200,9 +152,10 @@ TEST_P(LibarchiveReaderTest, HandsOnEveryFileItHoldsAndTellsWhatItCannot) {
                 << i << ": " << got.bytes.size() << " bytes, not " << want.bytes.size();
         }
     }
-    ASSERT_EQ(opened.visitor.refusals.size(), c.refusals.size());
+    const std::vector<test::VisitEvent> refusals = opened.notOpened();
+    ASSERT_EQ(refusals.size(), c.refusals.size());
     for (std::size_t i = 0; i < c.refusals.size(); ++i) {
-        const RecordingVisitor::Refusal& got = opened.visitor.refusals[i];
+        const test::VisitEvent& got = refusals[i];
         EXPECT_EQ(got.place.name, c.refusals[i].name) << i;
         const std::string& reason = c.refusals[i].reason;
         if (reason.ends_with(": ")) {
@@ -212,8 +165,8 @@ TEST_P(LibarchiveReaderTest, HandsOnEveryFileItHoldsAndTellsWhatItCannot) {
         }
     }
     // libarchive is fed through small reads within the bytes: no copy of the whole input.
-    EXPECT_FALSE(file.readPastEnd);
-    EXPECT_LE(file.largestRead, std::uint64_t{64} << 10);
+    EXPECT_FALSE(opened.readPastEnd);
+    EXPECT_LE(opened.largestRead, std::uint64_t{64} << 10);
 }
 
 /// An xz stream of bytes as liblzma's encoder writes it: one block, or blocks of blockSize bytes
@@ -477,18 +430,20 @@ const ReaderCase kReaderCases[] = {
      false,
      {},
      {{"big.bin", kTooMuchMemory}}},
-    {"an lzip member asking for 64 MiB", [] { return lzipMember(itTune(), 26); }, true, {{"lzip", "lzip", "", itTune()}}},
-    {"an lzip member asking for 512 MiB",
-     [] { return lzipMember(itTune(), 29); },
-     false,
-     {},
-     {{"", kTooMuchMemory}}},
+    {"an lzip member asking for 64 MiB",
+     [] { return lzipMember(itTune(), 26); },
+     true,
+     {{"lzip", "lzip", "", itTune()}}},
+    {"an lzip member asking for 512 MiB", [] { return lzipMember(itTune(), 29); }, false, {}, {{"", kTooMuchMemory}}},
     {"the second of two lzip members asking for 512 MiB",
      [] { return lzipMember(itTune(), 20) + lzipMember(xmSong(), 29); },
      false,
      {},
      {{"", kTooMuchMemory}}},
-    {"a zstd frame with a 64 MiB window", [] { return zstdFrame(itTune(), 26); }, true, {{"zstd", "zstd", "", itTune()}}},
+    {"a zstd frame with a 64 MiB window",
+     [] { return zstdFrame(itTune(), 26); },
+     true,
+     {{"zstd", "zstd", "", itTune()}}},
     {"a zstd frame with a 128 MiB window, which libzstd itself allows",
      [] { return zstdFrame(itTune(), 27); },
      false,
@@ -543,14 +498,14 @@ class LibarchiveChargeTest : public testing::TestWithParam<ChargeCase> {};
 TEST_P(LibarchiveChargeTest, ChargesTheBytesReadOnlyWhereTheyAreUnpacked) {
     const ChargeCase& c = GetParam();
     const Bytes bytes = c.make();
-    test::MemoryFile file(bytes);
-    const Opened opened = openBytes(file, bytes.size());
-    ASSERT_TRUE(opened.result);
+    const test::ReaderOptions options;
+    const test::ReaderRun opened = openBytes(bytes, options);
+    ASSERT_TRUE(opened.opened);
     std::uint64_t unpacked = 0;
-    for (const RecordingVisitor::Member& member : opened.visitor.members)
+    for (const test::VisitEvent& member : opened.members())
         unpacked += member.bytes.size();
     EXPECT_EQ(unpacked, itTune().size() + xmSong().size());
-    EXPECT_EQ(opened.charged, unpacked + (c.packed ? bytes.size() : 0));
+    EXPECT_EQ(options.budget - opened.budgetLeft, unpacked + (c.packed ? bytes.size() : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -580,21 +535,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LibarchiveReader, StopsAtOnceWhenTheVisitorSaysSo) {
     const Bytes big = written({archive_write_set_format_ustar},
                               {{"zeros.bin", Bytes(std::size_t{3} << 20, '\0')}, {"tune.it", itTune()}});
-    test::MemoryFile bigFile(big);
-    RecordingVisitor stopping;
-    stopping.stopWhenAsked = true;
-    const Opened asked = openBytes(bigFile, big.size(), std::uint64_t{1} << 30, stopping);
-    EXPECT_EQ(asked.visitor.keepGoingAsked, 1);
-    EXPECT_TRUE(asked.visitor.members.empty());
-    EXPECT_TRUE(asked.visitor.refusals.empty());
-    EXPECT_LT(bigFile.bytesRead, big.size() / 2);
+    const test::ReaderRun asked = openBytes(big, {.stopAfterAsks = 1});
+    EXPECT_EQ(asked.asks, 1u);
+    EXPECT_TRUE(asked.events.empty());
+    EXPECT_LT(asked.bytesRead, big.size() / 2);
 
-    test::MemoryFile twoFile(kTarTwo);
-    RecordingVisitor stopOnMember;
-    stopOnMember.stopOnMember = true;
-    const Opened handed = openBytes(twoFile, kTarTwo.size(), std::uint64_t{1} << 30, stopOnMember);
-    ASSERT_EQ(handed.visitor.members.size(), 1u);
-    EXPECT_EQ(handed.visitor.members[0].place.name, "music/tune.it");
+    const test::ReaderRun handed = openBytes(kTarTwo, {.stopAfterMembers = 1});
+    ASSERT_EQ(handed.members().size(), 1u);
+    EXPECT_EQ(handed.members()[0].place.name, "music/tune.it");
 }
 
 TEST(LibarchiveReader, ReadsOnlyTheBytesItIsGiven) {
@@ -602,11 +550,10 @@ TEST(LibarchiveReader, ReadsOnlyTheBytesItIsGiven) {
     Bytes bytes = kTarTwo;
     const std::uint64_t size = bytes.size();
     bytes += test::junk(100000);
-    test::MemoryFile file(bytes);
-    const Opened opened = openBytes(file, size);
-    EXPECT_TRUE(opened.result);
-    EXPECT_EQ(opened.visitor.members.size(), 2u);
-    EXPECT_LE(file.bytesRead, size);
+    const test::ReaderRun opened = openBytes(bytes, {.size = size});
+    EXPECT_TRUE(opened.opened);
+    EXPECT_EQ(opened.members().size(), 2u);
+    EXPECT_LE(opened.bytesRead, size);
     EXPECT_TRUE(libarchiveBuiltIn());
 }
 
@@ -618,11 +565,9 @@ TEST(LibarchiveReader, KindsOfLibarchive) {
 
 TEST(LibarchiveReader, OpensNothingWithoutLibarchive) {
     const Bytes bytes = Bytes("7z\xBC\xAF\x27\x1C", 6) + test::junk(1000);
-    test::MemoryFile file(bytes);
-    const Opened opened = openBytes(file, bytes.size());
-    EXPECT_FALSE(opened.result);
-    EXPECT_TRUE(opened.visitor.members.empty());
-    EXPECT_TRUE(opened.visitor.refusals.empty());
+    const test::ReaderRun opened = openBytes(bytes);
+    EXPECT_FALSE(opened.opened);
+    EXPECT_TRUE(opened.events.empty());
     EXPECT_FALSE(libarchiveBuiltIn());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -79,39 +80,72 @@ struct ReaderOptions {
     std::size_t peek = SIZE_MAX; ///< how much of the file from start the search has in memory
     std::optional<std::size_t> stopAfterMembers{};
     std::optional<std::size_t> stopAfterAsks{};
+    std::uint64_t failAt = UINT64_MAX;   ///< reads that reach past this fail (MemoryFile::failAt)
+    std::optional<std::uint64_t> size{}; ///< the bytes the reader is given, when fewer than the file's
 };
 
 /// What one call of a reader did.
 struct ReaderRun {
-    std::optional<std::uint64_t> end;
+    std::optional<std::uint64_t> end; ///< of a reader at any offset
+    bool opened = false;              ///< of a whole-file reader
     std::vector<VisitEvent> events;
+    std::size_t asks = 0; ///< of keepGoing
     std::uint64_t bytesRead = 0;
+    std::uint64_t largestRead = 0;
     bool readPastEnd = false;
     bool sizeMismatch = false;
     std::uint64_t budgetLeft = 0;
     bool budgetSpent = false;
+
+    std::vector<VisitEvent> members() const { return only(true); }
+    std::vector<VisitEvent> notOpened() const { return only(false); }
+
+private:
+    std::vector<VisitEvent> only(bool member) const {
+        std::vector<VisitEvent> chosen;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(chosen),
+                     [member](const VisitEvent& e) { return e.member == member; });
+        return chosen;
+    }
 };
 
-/// Calls a reader of archives found at any offset on file, at start, as the whole-file search does.
-template <typename Reader>
-ReaderRun runReader(Reader reader, const Bytes& file, std::uint64_t start, const ReaderOptions& options = {}) {
+/// Calls call(context) on a context over file as options set it up, and tells what it did.
+template <typename Call> ReaderRun runOnContext(const Bytes& file, const ReaderOptions& options, Call call) {
     MemoryFile input(file);
+    input.failAt = options.failAt;
     UnpackBudget budget(options.budget);
     RecordingVisitor visitor;
     visitor.stopAfterMembers = options.stopAfterMembers;
     visitor.stopAfterAsks = options.stopAfterAsks;
-    archive::ReaderContext context{input, file.size(), budget, visitor, options.passwords};
-    const std::size_t peekSize = std::min<std::size_t>(options.peek, file.size() - start);
-    const std::span<const std::uint8_t> peek(reinterpret_cast<const std::uint8_t*>(file.data()) + start, peekSize);
+    archive::ReaderContext context{input, options.size.value_or(file.size()), budget, visitor, options.passwords};
     ReaderRun run;
-    run.end = reader(context, start, peek);
+    call(context, run);
     run.events = std::move(visitor.events);
+    run.asks = visitor.asks;
     run.bytesRead = input.bytesRead;
+    run.largestRead = input.largestRead;
     run.readPastEnd = input.readPastEnd;
     run.sizeMismatch = visitor.sizeMismatch;
     run.budgetLeft = budget.left();
     run.budgetSpent = budget.spent();
     return run;
+}
+
+/// Calls a reader of archives found at any offset on file, at start, as the whole-file search does.
+template <typename Reader>
+ReaderRun runReader(Reader reader, const Bytes& file, std::uint64_t start, const ReaderOptions& options = {}) {
+    const std::size_t peekSize = std::min<std::size_t>(options.peek, file.size() - start);
+    const std::span<const std::uint8_t> peek(reinterpret_cast<const std::uint8_t*>(file.data()) + start, peekSize);
+    return runOnContext(file, options, [&](archive::ReaderContext& context, ReaderRun& run) {
+        run.end = reader(context, start, peek);
+    });
+}
+
+/// Calls a reader of the kinds taken only as a whole on file, as the whole-file search does.
+template <typename Reader>
+ReaderRun runWholeReader(Reader reader, const Bytes& file, const ReaderOptions& options = {}) {
+    return runOnContext(file, options,
+                        [&](archive::ReaderContext& context, ReaderRun& run) { run.opened = reader(context); });
 }
 
 } // namespace zendrow::test
