@@ -40,7 +40,6 @@ constexpr std::uint32_t kProperty = fourCc("prop");
 constexpr std::uint32_t kNameProperty = fourCc("NAME");
 constexpr std::uint32_t kNestedDatafile = fourCc("FILE");
 
-constexpr std::uint64_t kAskEvery = std::uint64_t{1} << 20;
 constexpr std::size_t kPiece = std::size_t{64} << 10;
 /// The bytes of a NAME that are kept; the rest of a longer one is skipped.
 constexpr std::size_t kLongestName = 1024;
@@ -48,80 +47,6 @@ constexpr std::size_t kLongestName = 1024;
 constexpr std::uint64_t kSmallestObject = 12;
 /// Allegro keeps at most 255 bytes of a password.
 constexpr std::size_t kLongestPassword = 255;
-
-std::uint32_t bigEndian32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
-}
-
-bool isUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        std::size_t follow = 0;
-        char32_t code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            follow = 1, code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            follow = 2, code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            follow = 3, code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (follow > text.size() - i - 1)
-            return false;
-        for (std::size_t k = 1; k <= follow; ++k) {
-            const auto next = static_cast<std::uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        const char32_t least = follow == 1 ? 0x80 : follow == 2 ? 0x800 : 0x10000;
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += follow + 1;
-    }
-    return true;
-}
-
-/// A NAME as UTF-8: as it is when it is valid UTF-8, else read as ISO 8859-1.
-std::string nameToUtf8(const std::string& name) {
-    if (isUtf8(name))
-        return name;
-    std::string out;
-    for (const char c : name) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (byte < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | byte >> 6);
-            out += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return out;
-}
-
-/// What the reading of one packfile shares: the context, and the work done since keepGoing was asked.
-struct Session {
-    ReaderContext& context;
-    std::uint64_t work = 0;
-    bool stopping = false;
-
-    /// Counts bytes of work, asking keepGoing every MiB; false once the run is stopping.
-    bool charge(std::uint64_t bytes) {
-        work += bytes;
-        if (work >= kAskEvery) {
-            work = 0;
-            if (!context.visitor.keepGoing())
-                stopping = true;
-        }
-        return !stopping;
-    }
-};
 
 enum class SourceState { Open, Ended, OverLimit, Failed };
 
@@ -136,13 +61,13 @@ public:
     /// The most bytes that can still be read.
     virtual std::uint64_t mostLeft() const = 0;
     /// Skips count bytes; false when fewer were there.
-    virtual bool skip(std::uint64_t count, Session& session) {
+    virtual bool skip(std::uint64_t count, ReaderContext& context) {
         std::array<std::uint8_t, 16384> scratch;
         while (count > 0) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, scratch.size()));
             const std::size_t got = read(std::span(scratch).first(want));
             count -= got;
-            if (got < want || !session.charge(got))
+            if (got < want || !context.keepGoing(got))
                 return count == 0;
         }
         return true;
@@ -174,8 +99,9 @@ protected:
 /// search's own buffer), which costs no read at all.
 class InputSource final : public Source {
 public:
-    InputSource(InputFile& bytes, std::uint64_t begin, std::uint64_t end, std::span<const std::uint8_t> preread = {})
-        : m_bytes(bytes), m_end(std::max(begin, end)),
+    InputSource(ReaderContext& context, std::uint64_t begin, std::uint64_t end,
+                std::span<const std::uint8_t> preread = {})
+        : m_context(context), m_end(std::max(begin, end)),
           m_preread(preread.first(static_cast<std::size_t>(std::min<std::uint64_t>(preread.size(), m_end - begin)))),
           m_next(begin + m_preread.size()) {}
 
@@ -198,7 +124,7 @@ public:
         return m_next - (m_filled - m_used) - (m_preread.size() - m_prereadUsed);
     }
     std::uint64_t mostLeft() const override { return m_end - position(); }
-    bool skip(std::uint64_t count, Session&) override {
+    bool skip(std::uint64_t count, ReaderContext&) override {
         const std::size_t fromPreread =
             static_cast<std::size_t>(std::min<std::uint64_t>(count, m_preread.size() - m_prereadUsed));
         m_prereadUsed += fromPreread;
@@ -229,9 +155,10 @@ private:
             return false;
         }
         m_buffer.resize(std::max(m_buffer.size(), want));
-        const std::int64_t got = m_bytes.readAt(m_next, std::span(m_buffer).first(want), m_error);
+        const std::int64_t got = m_context.readSome(m_next, std::span(m_buffer).first(want));
         if (got < 0) {
             m_state = SourceState::Failed;
+            m_error = m_context.readError();
             return false;
         }
         if (got == 0) {
@@ -245,7 +172,7 @@ private:
         return true;
     }
 
-    InputFile& m_bytes;
+    ReaderContext& m_context;
     std::uint64_t m_end;
     std::span<const std::uint8_t> m_preread;
     std::size_t m_prereadUsed = 0;
@@ -273,9 +200,9 @@ public:
     }
     std::uint64_t position() const override { return m_parent.position(); }
     std::uint64_t mostLeft() const override { return std::min(m_left, m_parent.mostLeft()); }
-    bool skip(std::uint64_t count, Session& session) override {
+    bool skip(std::uint64_t count, ReaderContext& context) override {
         const std::uint64_t inside = std::min(count, m_left);
-        const bool whole = m_parent.skip(inside, session);
+        const bool whole = m_parent.skip(inside, context);
         m_left -= inside; // a parent that ends early makes reads fail from then on
         if (!whole)
             takeState(m_parent);
@@ -356,7 +283,7 @@ enum class Outcome { Done, Damaged, Stopping };
 /// The datafile's objects handed on to the visitor, nested datafiles opened where they lie.
 class DatafileReader {
 public:
-    explicit DatafileReader(Session& session) : m_session(session) {}
+    explicit DatafileReader(ReaderContext& context) : m_context(context) {}
 
     /// Reads the count and objects of one datafile from source. prefix is the path of the FILE
     /// objects around it, level its depth (1 for a packfile's own), packed whether its bytes came out
@@ -373,7 +300,7 @@ public:
             const Outcome outcome = readObject(source, prefix, level, packed, place);
             if (outcome != Outcome::Done)
                 return outcome;
-            if (m_session.stopping)
+            if (m_context.stopping())
                 return Outcome::Stopping;
         }
         return Outcome::Done;
@@ -389,7 +316,7 @@ private:
             if (!source.readU32(type))
                 return trouble(source, datafilePlace, "damaged: the datafile ends before its last object");
             // Headers count as work too, so that a datafile of countless tiny objects asks keepGoing.
-            if (!m_session.charge(kSmallestObject))
+            if (!m_context.keepGoing(kSmallestObject))
                 return Outcome::Stopping;
             if (type != kProperty)
                 break;
@@ -409,7 +336,7 @@ private:
                 rest -= name.size();
                 named = true;
             }
-            if (!source.skip(rest, m_session))
+            if (!source.skip(rest, m_context))
                 return trouble(source, datafilePlace, "damaged: the datafile ends inside a property");
         }
 
@@ -420,8 +347,8 @@ private:
         const bool objectPacked = static_cast<std::int32_t>(statedUnpacked) < 0;
         const std::uint64_t unpacked = objectPacked ? std::uint64_t{0x100000000} - statedUnpacked : statedUnpacked;
 
-        ArchivePlace place{"allegro", packed || objectPacked ? "lzss" : "stored", joined(prefix, nameToUtf8(name)),
-                           source.position()};
+        ArchivePlace place{"allegro", packed || objectPacked ? "lzss" : "stored",
+                           joined(prefix, memberName(name, {CodePage::Latin1, true})), source.position()};
         if (stored > source.mostLeft())
             return damaged(place, "damaged: the object's " + std::to_string(stored) +
                                       " stored bytes run past the datafile's end");
@@ -432,21 +359,21 @@ private:
             outcome = readNested(chunk, place, level, packed, objectPacked, unpacked);
         else if (unpacked > 0)
             outcome = readMember(chunk, place, objectPacked, unpacked);
-        if (outcome == Outcome::Stopping || m_session.stopping)
+        if (outcome == Outcome::Stopping || m_context.stopping())
             return Outcome::Stopping;
         // A read error or a spent budget was reported where it struck, and nothing more can be read.
         if (source.state() == SourceState::Failed || source.state() == SourceState::OverLimit)
             return Outcome::Damaged;
         // Whatever the object left unread; a chunk cut short ends the datafile.
-        if (!chunk.skip(chunk.left(), m_session))
-            return m_session.stopping ? Outcome::Stopping : trouble(chunk, datafilePlace, "");
+        if (!chunk.skip(chunk.left(), m_context))
+            return m_context.stopping() ? Outcome::Stopping : trouble(chunk, datafilePlace, "");
         return Outcome::Done;
     }
 
     Outcome readNested(RangeSource& chunk, const ArchivePlace& place, std::size_t level, bool packed, bool objectPacked,
                        std::uint64_t unpacked) {
         if (level >= kMaxArchiveDepth) {
-            m_session.context.visitor.notOpened(place, kNestedTooDeep);
+            m_context.notOpened(place, kNestedTooDeep);
             return Outcome::Done;
         }
         if (!objectPacked) {
@@ -454,7 +381,7 @@ private:
                 return damagedObject(place, chunk.left(), unpacked);
             return settle(readObjects(chunk, place.name, level + 1, packed, place));
         }
-        LzssSource decoded(chunk, m_session.context.budget);
+        LzssSource decoded(chunk, m_context.budget);
         RangeSource nested(decoded, unpacked);
         return settle(readObjects(nested, place.name, level + 1, true, place));
     }
@@ -463,9 +390,9 @@ private:
     static Outcome settle(Outcome outcome) { return outcome == Outcome::Damaged ? Outcome::Done : outcome; }
 
     Outcome readMember(RangeSource& chunk, const ArchivePlace& place, bool objectPacked, std::uint64_t unpacked) {
-        ReaderContext& context = m_session.context;
+        ReaderContext& context = m_context;
         if (unpacked > context.budget.left()) {
-            context.visitor.notOpened(place, kOverTheLimit);
+            context.notOpened(place, kOverTheLimit);
             return Outcome::Done;
         }
         if (!objectPacked && chunk.left() != unpacked)
@@ -486,15 +413,15 @@ private:
             const std::size_t count = from.read(std::span(piece).first(want));
             const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(count, unpacked - got));
             if (kept > 0 && !bytes.append(std::span(piece).first(kept))) {
-                context.visitor.notOpened(place, bytes.overLimit() ? std::string(kOverTheLimit)
-                                                                   : "not unpacked: " + bytes.error());
+                context.notOpened(place,
+                                  bytes.overLimit() ? std::string(kOverTheLimit) : "not unpacked: " + bytes.error());
                 return Outcome::Done;
             }
             got += count;
-            if (count < want || !m_session.charge(count))
+            if (count < want || !m_context.keepGoing(count))
                 break;
         }
-        if (m_session.stopping)
+        if (m_context.stopping())
             return Outcome::Stopping;
         if (from.state() == SourceState::OverLimit || from.state() == SourceState::Failed) {
             trouble(from, place, "");
@@ -502,45 +429,39 @@ private:
         }
         if (got != unpacked) {
             if (objectPacked)
-                context.visitor.notOpened(place, got > unpacked
-                                                     ? "damaged: the LZSS data unpacks to more than " +
-                                                           std::to_string(unpacked) + " bytes"
-                                                     : "damaged: the LZSS data unpacks to " + std::to_string(got) +
-                                                           " bytes, not " + std::to_string(unpacked));
+                context.notOpened(place, got > unpacked ? "damaged: the LZSS data unpacks to more than " +
+                                                              std::to_string(unpacked) + " bytes"
+                                                        : "damaged: the LZSS data unpacks to " + std::to_string(got) +
+                                                              " bytes, not " + std::to_string(unpacked));
             else
-                context.visitor.notOpened(place, "damaged: the object's data ends after " + std::to_string(got) +
-                                                     " of its " + std::to_string(unpacked) + " bytes");
+                context.notOpened(place, "damaged: the object's data ends after " + std::to_string(got) + " of its " +
+                                             std::to_string(unpacked) + " bytes");
             return Outcome::Done;
         }
-        if (!context.visitor.member(place, bytes, unpacked)) {
-            m_session.stopping = true;
-            return Outcome::Stopping;
-        }
-        return Outcome::Done;
+        return context.member(place, bytes, unpacked) ? Outcome::Done : Outcome::Stopping;
     }
 
     Outcome damagedObject(const ArchivePlace& place, std::uint64_t stored, std::uint64_t unpacked) {
-        m_session.context.visitor.notOpened(place, "damaged: " + std::to_string(stored) +
-                                                       " bytes stored unpacked for an object of " +
-                                                       std::to_string(unpacked));
+        m_context.notOpened(place, "damaged: " + std::to_string(stored) + " bytes stored unpacked for an object of " +
+                                       std::to_string(unpacked));
         return Outcome::Done;
     }
 
     Outcome damaged(const ArchivePlace& place, const std::string& reason) {
-        m_session.context.visitor.notOpened(place, reason);
+        m_context.notOpened(place, reason);
         return Outcome::Damaged;
     }
 
     /// Reports why source gave out: the budget, a read error, or (when ended) endReason, if any.
     Outcome trouble(const Source& source, const ArchivePlace& place, const std::string& endReason) {
-        if (m_session.stopping)
+        if (m_context.stopping())
             return Outcome::Stopping;
         if (source.state() == SourceState::OverLimit)
-            m_session.context.visitor.notOpened(place, kOverTheLimit);
+            m_context.notOpened(place, kOverTheLimit);
         else if (source.state() == SourceState::Failed)
-            m_session.context.visitor.notOpened(place, "not read: " + source.error());
+            m_context.notOpened(place, "not read: " + source.error());
         else if (!endReason.empty())
-            m_session.context.visitor.notOpened(place, endReason);
+            m_context.notOpened(place, endReason);
         return Outcome::Damaged;
     }
 
@@ -550,29 +471,27 @@ private:
         return prefix + "/" + name;
     }
 
-    Session& m_session;
+    ReaderContext& m_context;
 };
 
-/// Opens the packfile whose magic lies at start of bytes (already known to be magic when given).
-std::optional<std::uint64_t> openPackfile(Session& session, InputFile& bytes, std::uint64_t size, std::uint64_t start,
+/// Opens the packfile whose magic lies at start of context.bytes.
+std::optional<std::uint64_t> openPackfile(ReaderContext& context, std::uint64_t start,
                                           std::span<const std::uint8_t> peek) {
     std::array<std::uint8_t, 8> head{};
-    if (size < start + head.size())
+    if (context.size < start + head.size())
         return std::nullopt;
-    if (peek.size() >= head.size()) {
+    if (peek.size() >= head.size())
         std::memcpy(head.data(), peek.data(), head.size());
-    } else {
-        std::string error;
-        if (bytes.readAt(start, head, error) != static_cast<std::int64_t>(head.size()))
-            return std::nullopt;
-    }
+    else if (!context.readExactly(start, head))
+        return std::nullopt;
     const std::uint32_t magic = bigEndian32(head.data());
-    DatafileReader reader(session);
+    DatafileReader reader(context);
     const std::span<const std::uint8_t> afterMagic = peek.size() > 4 ? peek.subspan(4) : peek.first(0);
     if (magic == kPlainMagic) {
         if (bigEndian32(head.data() + 4) != kDatafileMagic)
             return std::nullopt;
-        InputSource datafile(bytes, start + 8, size, afterMagic.size() > 4 ? afterMagic.subspan(4) : afterMagic.first(0));
+        InputSource datafile(context, start + 8, context.size,
+                             afterMagic.size() > 4 ? afterMagic.subspan(4) : afterMagic.first(0));
         reader.readObjects(datafile, "", 1, false, ArchivePlace{"allegro", "stored", "", start});
         return datafile.position();
     }
@@ -582,8 +501,8 @@ std::optional<std::uint64_t> openPackfile(Session& session, InputFile& bytes, st
     // bits are set, then the four bytes. Most false signatures fail here, before a decoder is made.
     if ((head[4] & 0x0F) != 0x0F || head[5] != 'A' || head[6] != 'L' || head[7] != 'L')
         return std::nullopt;
-    InputSource packed(bytes, start + 4, size, afterMagic);
-    LzssSource datafile(packed, session.context.budget);
+    InputSource packed(context, start + 4, context.size, afterMagic);
+    LzssSource datafile(packed, context.budget);
     std::uint32_t datafileMagic = 0;
     if (!datafile.readU32(datafileMagic) || datafileMagic != kDatafileMagic)
         return std::nullopt;
@@ -644,15 +563,12 @@ std::uint32_t magicMask(std::string_view password) {
 
 std::optional<std::uint64_t> openAllegro(ReaderContext& context, std::uint64_t start,
                                          std::span<const std::uint8_t> peek) {
-    Session session{context};
-    return openPackfile(session, context.bytes, context.size, start, peek);
+    return openPackfile(context, start, peek);
 }
 
 bool openEncryptedAllegro(ReaderContext& context) {
     std::array<std::uint8_t, 4> head{};
-    std::string error;
-    if (context.passwords.empty() || context.size < 8 ||
-        context.bytes.readAt(0, head, error) != static_cast<std::int64_t>(head.size()))
+    if (context.passwords.empty() || context.size < 8 || !context.readExactly(0, head))
         return false;
     for (const std::string& given : context.passwords) {
         // Allegro XORs the bytes read with the password, the magic among them, then compares the
@@ -667,8 +583,8 @@ bool openEncryptedAllegro(ReaderContext& context) {
         if (magic != kPlainMagic && magic != kPackedMagic)
             continue;
         DecryptedBytes decrypted(context.bytes, password, magic);
-        Session session{context};
-        if (openPackfile(session, decrypted, context.size, 0, {}))
+        ReaderContext decryptedContext(decrypted, context.size, context.budget, context.visitor, context.passwords);
+        if (openPackfile(decryptedContext, 0, {}))
             return true;
     }
     return false;

@@ -12,8 +12,6 @@
 
 #include "archive/inflater.h"
 #include "archive/member_bytes.h"
-#include "engine/module_locator.h"
-#include "engine/output_naming.h"
 
 namespace zendrow::archive {
 
@@ -30,16 +28,12 @@ constexpr std::uint8_t kNameFlag = 0x08;
 constexpr std::uint8_t kCommentFlag = 0x10;
 constexpr std::uint8_t kReservedFlags = 0xE0;
 
-std::uint32_t get32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
 /// Reads a NUL-terminated field at at, appending its bytes (NUL included) to header; false when
 /// no NUL comes within kMaxText bytes.
 bool readText(ReaderContext& context, std::uint64_t& at, std::vector<std::uint8_t>& header, std::string* text) {
     std::array<std::uint8_t, kMaxText + 1> bytes{};
     const auto available = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), context.size - at));
-    if (!readExactly(context, at, std::span(bytes).first(available)))
+    if (!context.readExactly(at, std::span(bytes).first(available)))
         return false;
     const auto end = std::find(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(available), 0);
     if (end == bytes.begin() + static_cast<std::ptrdiff_t>(available))
@@ -59,7 +53,7 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
     std::vector<std::uint8_t> header(kFixedSize);
     if (peek.size() >= kFixedSize)
         std::copy_n(peek.begin(), kFixedSize, header.begin());
-    else if (!readExactly(context, start, header))
+    else if (!context.readExactly(start, header))
         return std::nullopt;
     const std::uint8_t flags = header[3];
     const std::uint8_t system = header[9];
@@ -70,10 +64,10 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
     std::uint64_t at = start + kFixedSize;
     if (flags & kExtraFlag) {
         std::array<std::uint8_t, 2> length{};
-        if (!readExactly(context, at, length))
+        if (!context.readExactly(at, length))
             return std::nullopt;
         std::vector<std::uint8_t> extra(static_cast<std::size_t>(length[0] | length[1] << 8));
-        if (!readExactly(context, at + 2, extra))
+        if (!context.readExactly(at + 2, extra))
             return std::nullopt;
         header.insert(header.end(), length.begin(), length.end());
         header.insert(header.end(), extra.begin(), extra.end());
@@ -86,7 +80,7 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
         return std::nullopt;
     if (flags & kHeaderCrcFlag) {
         std::array<std::uint8_t, 2> stated{};
-        if (!readExactly(context, at, stated) ||
+        if (!context.readExactly(at, stated) ||
             (crc32Of(0, header) & 0xFFFF) != static_cast<std::uint32_t>(stated[0] | stated[1] << 8))
             return std::nullopt;
         at += 2;
@@ -94,8 +88,8 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
     if (at >= context.size)
         return std::nullopt;
 
-    // ISO 8859-1, as RFC 1952 has it: MOD titles are read in the same code page.
-    const ArchivePlace place{"gzip", "deflate", titleToUtf8(name, ModuleKind::MOD), start};
+    // ISO 8859-1, as RFC 1952 has it.
+    const ArchivePlace place{"gzip", "deflate", memberName(name, {CodePage::Latin1}), start};
     MemberBytes bytes(context.budget);
     const UnpackResult result =
         inflateRaw(context, at, context.size - at, bytes, {},
@@ -104,10 +98,10 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
     case UnpackStatus::Stopped:
         return at;
     case UnpackStatus::OverLimit:
-        context.visitor.notOpened(place, kOverTheLimit);
+        context.notOpened(place, kOverTheLimit);
         return at;
     case UnpackStatus::WriteFailed:
-        context.visitor.notOpened(place, "not unpacked: " + bytes.error());
+        context.notOpened(place, "not unpacked: " + bytes.error());
         return at;
     case UnpackStatus::BadData:
     case UnpackStatus::Cut: {
@@ -115,11 +109,10 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
         // data that breaks before a whole block and kTrustedOutput bytes came out is no gzip.
         if (!result.blockDone || bytes.size() < kTrustedOutput)
             return std::nullopt;
-        if (bytes.size() > 0 && !context.visitor.member(place, bytes, bytes.size()))
+        if (bytes.size() > 0 && !context.member(place, bytes, bytes.size()))
             return at;
         const bool cut = result.status == UnpackStatus::Cut;
-        context.visitor.notOpened(place,
-                                  cut ? "damaged: cut short by the end of the file" : "damaged: bad deflate data");
+        context.notOpened(place, cut ? kCutShort : "damaged: bad deflate data");
         return cut ? context.size : at;
     }
     case UnpackStatus::Whole:
@@ -127,22 +120,22 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
     }
     const std::uint64_t trailerAt = at + result.packed;
     std::array<std::uint8_t, kTrailerSize> trailer{};
-    if (!readExactly(context, trailerAt, trailer)) {
-        if (!context.visitor.member(place, bytes, bytes.size()))
+    if (!context.readExactly(trailerAt, trailer)) {
+        if (!context.member(place, bytes, bytes.size()))
             return at;
-        context.visitor.notOpened(place, "damaged: cut short by the end of the file");
+        context.notOpened(place, kCutShort);
         return context.size;
     }
     const std::uint64_t end = trailerAt + kTrailerSize;
-    if (get32(trailer.data()) != result.crc) {
-        context.visitor.notOpened(place, "damaged: CRC-32 mismatch");
+    if (littleEndian32(trailer.data()) != result.crc) {
+        context.notOpened(place, kCrcMismatch);
         return end;
     }
-    if (get32(trailer.data() + 4) != static_cast<std::uint32_t>(bytes.size())) {
-        context.visitor.notOpened(place, "damaged: size mismatch");
+    if (littleEndian32(trailer.data() + 4) != static_cast<std::uint32_t>(bytes.size())) {
+        context.notOpened(place, "damaged: size mismatch");
         return end;
     }
-    context.visitor.member(place, bytes, bytes.size());
+    context.member(place, bytes, bytes.size());
     return end;
 }
 

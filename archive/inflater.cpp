@@ -16,7 +16,6 @@ constexpr std::size_t kPiece = std::size_t{64} << 10;
 constexpr std::size_t kFirstPiece = 512;
 /// The first room made for unpacked bytes; it doubles, up to kPiece, each time they fill it.
 constexpr std::size_t kFirstOutput = 4096;
-constexpr std::uint64_t kAskEvery = std::uint64_t{1} << 20;
 
 /// Room on the stack for zlib's state of one stream (about 7 KiB in zlib 1.2 and 1.3), which zlib
 /// would otherwise take from the heap: a search tries a stream at every gzip or zip signature,
@@ -44,41 +43,6 @@ struct ZlibRoom {
     }
 };
 
-/// Counts the work done and asks the visitor now and then whether the run goes on.
-class WorkMeter {
-public:
-    explicit WorkMeter(MemberVisitor& visitor) : m_visitor(visitor) {}
-    bool add(std::uint64_t bytes) {
-        m_work += bytes;
-        if (m_work < kAskEvery)
-            return true;
-        m_work = 0;
-        return m_visitor.keepGoing();
-    }
-
-private:
-    MemberVisitor& m_visitor;
-    std::uint64_t m_work = 0;
-};
-
-/// Reads up to buffer.size() bytes, fewer only at the end of context.size; -1 on a read error.
-std::int64_t readSome(ReaderContext& context, std::uint64_t offset, std::span<std::uint8_t> buffer) {
-    if (offset >= context.size)
-        return 0;
-    buffer = buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), context.size - offset)));
-    std::size_t done = 0;
-    std::string error;
-    while (done < buffer.size()) {
-        const std::int64_t n = context.bytes.readAt(offset + done, buffer.subspan(done), error);
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
-}
-
 /// The next piece of packed bytes at offset, at most want of them: taken from inMemory (the bytes
 /// at offset that the caller holds already) while it lasts, else read from the file; through filter,
 /// in buffer, when there is one. Empty at the end of the file or on a read error.
@@ -94,7 +58,7 @@ std::span<const std::uint8_t> nextPiece(ReaderContext& context, std::uint64_t of
         piece = piece.first(std::min(want, inMemory.size()));
         std::copy_n(inMemory.begin(), piece.size(), piece.begin());
     } else {
-        const std::int64_t n = readSome(context, offset, piece);
+        const std::int64_t n = context.readSome(offset, piece);
         piece = piece.first(n > 0 ? static_cast<std::size_t>(n) : 0);
     }
     if (filter && !piece.empty())
@@ -126,20 +90,13 @@ std::uint32_t crc32Of(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
     return crc;
 }
 
-bool readExactly(ReaderContext& context, std::uint64_t offset, std::span<std::uint8_t> buffer) {
-    if (offset > context.size || buffer.size() > context.size - offset)
-        return false;
-    return readSome(context, offset, buffer) == static_cast<std::int64_t>(buffer.size());
-}
-
 UnpackResult copyStored(ReaderContext& context, std::uint64_t from, std::uint64_t length, MemberBytes& out,
                         const PackedFilter& filter) {
     UnpackResult result;
-    WorkMeter meter(context.visitor);
     std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, length)));
     while (result.packed < length) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), length - result.packed));
-        const std::int64_t n = readSome(context, from + result.packed, std::span(piece).first(want));
+        const std::int64_t n = context.readSome(from + result.packed, std::span(piece).first(want));
         if (n <= 0) {
             result.status = UnpackStatus::Cut;
             return result;
@@ -150,7 +107,7 @@ UnpackResult copyStored(ReaderContext& context, std::uint64_t from, std::uint64_
         if (!appendTo(out, bytes, result))
             return result;
         result.packed += bytes.size();
-        if (!meter.add(bytes.size())) {
+        if (!context.keepGoing(bytes.size())) {
             result.status = UnpackStatus::Stopped;
             return result;
         }
@@ -175,7 +132,6 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
         ~End() { inflateEnd(&stream); }
     } end{stream};
 
-    WorkMeter meter(context.visitor);
     // A false signature's data breaks within its first bytes: the pieces read, and the room made
     // for what they unpack to, start small and grow, so that it costs little reading, little of
     // the budget and no large allocation.
@@ -227,7 +183,7 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
                 result.status = UnpackStatus::BadData;
                 return result;
             }
-            if (!meter.add(produced)) {
+            if (!context.keepGoing(produced)) {
                 result.status = UnpackStatus::Stopped;
                 return result;
             }
@@ -240,7 +196,7 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
             result.status = UnpackStatus::BadData;
             return result;
         }
-        if (!meter.add(packed.size())) {
+        if (!context.keepGoing(packed.size())) {
             result.status = UnpackStatus::Stopped;
             return result;
         }

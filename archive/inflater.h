@@ -32,8 +32,8 @@ using PackedFilter = std::function<void(std::span<std::uint8_t>)>;
 /// Inflates the raw deflate stream (no zlib or gzip wrapper) that starts at from in context.bytes,
 /// reading at most limit bytes and never past context.size, into out. Reads in pieces that grow
 /// to 64 KiB, the first of them from preread (the bytes at from, when the caller has them in
-/// memory already), takes every packed byte read from the budget, and asks keepGoing every MiB of
-/// work.
+/// memory already), takes every packed byte read from the budget, and counts its work through
+/// context.keepGoing.
 UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_t limit, MemberBytes& out,
                         const PackedFilter& filter = {}, std::span<const std::uint8_t> preread = {});
 
@@ -41,9 +41,6 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
 /// the file ends first.
 UnpackResult copyStored(ReaderContext& context, std::uint64_t from, std::uint64_t length, MemberBytes& out,
                         const PackedFilter& filter = {});
-
-/// Reads exactly buffer.size() bytes at offset, all of them inside context.size; false otherwise.
-bool readExactly(ReaderContext& context, std::uint64_t offset, std::span<std::uint8_t> buffer);
 
 /// The CRC-32 of bytes continued from crc (0 to start).
 std::uint32_t crc32Of(std::uint32_t crc, std::span<const std::uint8_t> bytes);

@@ -15,9 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/inflater.h"
 #include "archive/member_bytes.h"
-#include "archive/stream_memory.h"
+#include "archive/stream_windows.h"
 
 namespace zendrow::archive {
 
@@ -25,8 +24,6 @@ namespace {
 
 /// How much of the input one read callback hands libarchive, and how much entry data one call takes.
 constexpr std::size_t kBlock = std::size_t{64} << 10;
-/// How much work (packed bytes read, unpacked bytes appended) goes by between two keepGoing asks.
-constexpr std::uint64_t kAskEvery = std::uint64_t{1} << 20;
 /// Headers that ask to be read again without an entry, in a row, before the archive counts as damaged.
 constexpr int kMaxRetries = 64;
 
@@ -215,7 +212,6 @@ private:
     /// Tells why the current entry, or the header after the last one, could not be read.
     void tellFailure(const ArchivePlace& place, struct archive_entry* entry, bool header);
     void tellOverLimit(const ArchivePlace& place);
-    bool askNowAndThen(std::uint64_t work);
 
     static la_ssize_t readCallback(struct archive*, void* self, const void** buffer);
     static la_int64_t skipCallback(struct archive*, void* self, la_int64_t request);
@@ -227,12 +223,10 @@ private:
     std::vector<std::uint8_t> m_input;  ///< the packed bytes last handed to libarchive, which it may still hold
     std::vector<std::uint8_t> m_output; ///< entry data on its way into a MemberBytes
     std::uint64_t m_position = 0;
-    std::uint64_t m_sinceAsked = 0;
     std::uint64_t m_uncharged = 0; ///< read before the budget was charged for reading
     bool m_packs = false;
     bool m_charging = false;
-    ArchivePlace m_place;   ///< the kind and method of every entry
-    bool m_stopped = false; ///< the visitor said to stop
+    ArchivePlace m_place; ///< the kind and method of every entry
     bool m_emptyInsideFilter = false;
     bool m_overBudget = false;    ///< the budget refused packed bytes
     bool m_toldOverLimit = false; ///< a member was told over the limit
@@ -308,18 +302,18 @@ ArchivePlace LibarchiveReading::placeOf(struct archive_entry* entry) const {
 bool LibarchiveReading::needsTooMuchMemory(const Filter* filter) {
     if (!filter || !filter->windowed)
         return false;
-    const std::optional<std::uint64_t> memory = decoderMemory(m_context, *filter->windowed);
+    const std::optional<std::uint64_t> memory = windowMemory(m_context, *filter->windowed);
     return memory && *memory > kMaxDecoderMemory;
 }
 
 void LibarchiveReading::tellUnopened() {
     // libarchive fails to open only where a filter took the bytes and could not unpack its first
     // block (the raw format takes any bytes); its error does not say which, their starts do.
-    if (m_stopped)
+    if (m_context.stopping())
         return;
     std::array<std::uint8_t, 8> head{};
     const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), m_context.size));
-    if (!readExactly(m_context, 0, std::span(head).first(length)))
+    if (!m_context.readExactly(0, std::span(head).first(length)))
         return;
     const std::string_view start(reinterpret_cast<const char*>(head.data()), length);
     const auto known = std::find_if(kFilters.begin(), kFilters.end(), [&](const Filter& filter) {
@@ -329,12 +323,12 @@ void LibarchiveReading::tellUnopened() {
         return;
     const ArchivePlace place{known->name, known->name, "", 0};
     if (!m_readError.empty()) {
-        m_context.visitor.notOpened(place, "cannot read: " + m_readError);
+        m_context.notOpened(place, "cannot read: " + m_readError);
     } else if (needsTooMuchMemory(&*known)) {
-        m_context.visitor.notOpened(place, kTooMuchMemory);
+        m_context.notOpened(place, kTooMuchMemory);
     } else {
         const char* error = archive_error_string(m_archive);
-        m_context.visitor.notOpened(place, std::string("damaged: ") + (error ? error : "unknown error"));
+        m_context.notOpened(place, std::string("damaged: ") + (error ? error : "unknown error"));
     }
 }
 
@@ -356,7 +350,7 @@ bool LibarchiveReading::read() {
     bool result = true;
     for (;;) {
         int status = archive_read_next_header2(m_archive, entry);
-        if (m_stopped)
+        if (m_context.stopping())
             break;
         if (status == ARCHIVE_RETRY) {
             if (++retries < kMaxRetries)
@@ -392,7 +386,7 @@ bool LibarchiveReading::read() {
         }
         // By the first header liblzma has only begun to fill its dictionary.
         if (first && needsTooMuchMemory()) {
-            m_context.visitor.notOpened(placeOf(entry), kTooMuchMemory);
+            m_context.notOpened(placeOf(entry), kTooMuchMemory);
             result = false;
             break;
         }
@@ -419,7 +413,7 @@ bool LibarchiveReading::unpackEntry(struct archive_entry* entry) {
         return true;
     const ArchivePlace place = placeOf(entry);
     if (archive_entry_is_encrypted(entry)) {
-        m_context.visitor.notOpened(place, kEncrypted);
+        m_context.notOpened(place, kEncrypted);
         return true;
     }
     if (sizeKnown && (statedSize < 0 || static_cast<std::uint64_t>(statedSize) > m_context.budget.left())) {
@@ -429,13 +423,13 @@ bool LibarchiveReading::unpackEntry(struct archive_entry* entry) {
     MemberBytes bytes(m_context.budget);
     for (;;) {
         const la_ssize_t got = archive_read_data(m_archive, m_output.data(), m_output.size());
-        if (m_stopped)
+        if (m_context.stopping())
             return false;
         if (got == 0)
             break;
         if (got < 0) {
             if (bytes.size() > 0 && !m_overBudget && !archive_entry_is_encrypted(entry) &&
-                !m_context.visitor.member(place, bytes, bytes.size()))
+                !m_context.member(place, bytes, bytes.size()))
                 return false;
             tellFailure(place, entry, false);
             return false;
@@ -451,13 +445,13 @@ bool LibarchiveReading::unpackEntry(struct archive_entry* entry) {
                 tellOverLimit(place);
                 return true;
             }
-            m_context.visitor.notOpened(place, "cannot unpack: " + bytes.error());
+            m_context.notOpened(place, "cannot unpack: " + bytes.error());
             return false;
         }
-        if (!askNowAndThen(static_cast<std::uint64_t>(got)))
+        if (!m_context.keepGoing(static_cast<std::uint64_t>(got)))
             return false;
     }
-    return m_context.visitor.member(place, bytes, bytes.size());
+    return m_context.member(place, bytes, bytes.size());
 }
 
 void LibarchiveReading::tellFailure(const ArchivePlace& place, struct archive_entry* entry, bool header) {
@@ -466,7 +460,7 @@ void LibarchiveReading::tellFailure(const ArchivePlace& place, struct archive_en
         return;
     }
     if (!m_readError.empty()) {
-        m_context.visitor.notOpened(place, "cannot read: " + m_readError);
+        m_context.notOpened(place, "cannot read: " + m_readError);
         return;
     }
     const char* error = archive_error_string(m_archive);
@@ -475,21 +469,12 @@ void LibarchiveReading::tellFailure(const ArchivePlace& place, struct archive_en
     const bool encrypted = archive_entry_is_encrypted(entry) ||
                            (header && archive_read_has_encrypted_entries(m_archive) > 0) ||
                            message.find("ncrypt") != std::string::npos;
-    m_context.visitor.notOpened(place, encrypted ? std::string(kEncrypted) : "damaged: " + message);
+    m_context.notOpened(place, encrypted ? std::string(kEncrypted) : "damaged: " + message);
 }
 
 void LibarchiveReading::tellOverLimit(const ArchivePlace& place) {
     m_toldOverLimit = true;
-    m_context.visitor.notOpened(place, kOverTheLimit);
-}
-
-bool LibarchiveReading::askNowAndThen(std::uint64_t work) {
-    m_sinceAsked += work;
-    if (m_sinceAsked < kAskEvery)
-        return true;
-    m_sinceAsked = 0;
-    m_stopped = !m_context.visitor.keepGoing();
-    return !m_stopped;
+    m_context.notOpened(place, kOverTheLimit);
 }
 
 la_ssize_t LibarchiveReading::readCallback(struct archive* archive, void* self, const void** buffer) {
@@ -508,16 +493,14 @@ la_ssize_t LibarchiveReading::readCallback(struct archive* archive, void* self, 
         archive_set_error(archive, EFBIG, "%s", kOverTheLimit);
         return ARCHIVE_FATAL;
     }
-    if (!reading.askNowAndThen(want)) {
+    if (!reading.m_context.keepGoing(want)) {
         archive_set_error(archive, ECANCELED, "stopped");
         return ARCHIVE_FATAL;
     }
-    std::string error;
-    const std::int64_t got =
-        reading.m_context.bytes.readAt(reading.m_position, std::span(reading.m_input.data(), want), error);
+    const std::int64_t got = reading.m_context.readSome(reading.m_position, std::span(reading.m_input.data(), want));
     if (got < 0) {
-        reading.m_readError = error;
-        archive_set_error(archive, EIO, "%s", error.c_str());
+        reading.m_readError = reading.m_context.readError();
+        archive_set_error(archive, EIO, "%s", reading.m_readError.c_str());
         return ARCHIVE_FATAL;
     }
     reading.m_position += static_cast<std::uint64_t>(got);

@@ -20,8 +20,6 @@
 
 #include "archive/inflater.h"
 #include "archive/member_bytes.h"
-#include "engine/module_locator.h"
-#include "engine/output_naming.h"
 
 namespace zendrow::archive {
 
@@ -54,18 +52,6 @@ constexpr std::uint16_t kUnusedFlags = 0xD780;
 constexpr std::uint16_t kStored = 0;
 constexpr std::uint16_t kDeflate = 8;
 constexpr std::uint16_t kAes = 99;
-
-constexpr std::uint64_t kAskEvery = std::uint64_t{1} << 20;
-
-std::uint16_t get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t get32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-std::uint64_t get64(const std::uint8_t* p) {
-    return std::uint64_t{get32(p)} | std::uint64_t{get32(p + 4)} << 32;
-}
 
 /// The methods of APPNOTE by number; nullptr for a number that no zip uses.
 const char* methodName(std::uint16_t method) {
@@ -154,6 +140,7 @@ struct LocalHeader {
     std::uint64_t unpacked = 0;
     std::string name; ///< as stored
     std::uint64_t dataStart = 0;
+    std::uint64_t headerSize = 0; ///< its fixed and variable bytes
     bool encrypted() const { return flags & kEncryptedFlag; }
     /// Bit 3 with the sizes left to the data descriptor and the central directory.
     bool deferred() const { return (flags & kDescriptorFlag) && packed == 0 && unpacked == 0; }
@@ -185,8 +172,8 @@ void applyZip64(std::span<const std::uint8_t> extra, std::uint64_t& unpacked, st
     const bool offsetFull = offset && *offset == 0xFFFFFFFF;
     std::size_t at = 0;
     while (at + 4 <= extra.size()) {
-        const std::uint16_t id = get16(extra.data() + at);
-        const std::size_t length = get16(extra.data() + at + 2);
+        const std::uint16_t id = littleEndian16(extra.data() + at);
+        const std::size_t length = littleEndian16(extra.data() + at + 2);
         if (at + 4 + length > extra.size())
             return;
         if (id == 0x0001) {
@@ -194,7 +181,7 @@ void applyZip64(std::span<const std::uint8_t> extra, std::uint64_t& unpacked, st
             std::size_t used = 0;
             auto next = [&](std::uint64_t& value, bool full) {
                 if (full && used + 8 <= length) {
-                    value = get64(field + used);
+                    value = littleEndian64(field + used);
                     used += 8;
                 }
             };
@@ -208,41 +195,16 @@ void applyZip64(std::span<const std::uint8_t> extra, std::uint64_t& unpacked, st
     }
 }
 
-/// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF):
-/// a name flagged as UTF-8 that is not is read as code page 437 like the others.
-bool isUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<std::uint8_t>(text[i]);
-        const std::size_t length = c < 0x80                 ? 1
-                                   : c >= 0xC2 && c <= 0xDF ? 2
-                                   : c >= 0xE0 && c <= 0xEF ? 3
-                                   : c >= 0xF0 && c <= 0xF4 ? 4
-                                                            : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<std::uint8_t>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        const auto second = static_cast<std::uint8_t>(length > 1 ? text[i + 1] : 0);
-        if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
-            (c == 0xF4 && second > 0x8F))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 /// Whether the 30 fixed bytes of a local header can be one that a zip writer made.
 bool plausibleFixed(const std::uint8_t* fixed) {
-    const std::uint16_t version = get16(fixed + 4);
-    const std::uint16_t flags = get16(fixed + 6);
-    const std::uint16_t method = get16(fixed + 8);
+    const std::uint16_t version = littleEndian16(fixed + 4);
+    const std::uint16_t flags = littleEndian16(fixed + 6);
+    const std::uint16_t method = littleEndian16(fixed + 8);
     if ((version & 0xff) > 90 || (version >> 8) > 20 || (flags & kUnusedFlags) || !methodName(method) ||
-        get16(fixed + 26) == 0)
+        littleEndian16(fixed + 26) == 0)
         return false;
-    const std::uint64_t packed = get32(fixed + 18);
-    const std::uint64_t unpacked = get32(fixed + 22);
+    const std::uint64_t packed = littleEndian32(fixed + 18);
+    const std::uint64_t unpacked = littleEndian32(fixed + 22);
     if (packed == 0xFFFFFFFF || unpacked == 0xFFFFFFFF || method == kAes || (flags & kStrongEncryptionFlag))
         return true; // checked once the zip64 field is read; AES and strong encryption add their own overhead
     const std::uint64_t overhead = (flags & kEncryptedFlag) ? kCryptHeader : 0;
@@ -267,7 +229,7 @@ public:
             if (next != Next::Go)
                 return std::max(m_end, m_start + 1);
             std::array<std::uint8_t, 4> signature{};
-            if (!readExactly(m_context, m_at, signature) || get32(signature.data()) != kLocalSignature ||
+            if (!m_context.readExactly(m_at, signature) || littleEndian32(signature.data()) != kLocalSignature ||
                 !readLocal(m_at, {}, header))
                 break;
         }
@@ -282,27 +244,27 @@ private:
         std::array<std::uint8_t, kLocalSize> fixed{};
         if (peek.size() >= kLocalSize)
             std::copy_n(peek.begin(), kLocalSize, fixed.begin());
-        else if (!readExactly(m_context, at, fixed))
+        else if (!m_context.readExactly(at, fixed))
             return false;
         if (!plausibleFixed(fixed.data()))
             return false;
-        const std::size_t nameLength = get16(fixed.data() + 26);
-        const std::size_t extraLength = get16(fixed.data() + 28);
+        const std::size_t nameLength = littleEndian16(fixed.data() + 26);
+        const std::size_t extraLength = littleEndian16(fixed.data() + 28);
         std::vector<std::uint8_t> variable(nameLength + extraLength);
         if (peek.size() >= kLocalSize + variable.size())
             std::copy_n(peek.begin() + kLocalSize, variable.size(), variable.begin());
-        else if (!readExactly(m_context, at + kLocalSize, variable))
+        else if (!m_context.readExactly(at + kLocalSize, variable))
             return false;
         const auto name = std::span(variable).first(nameLength);
         if (std::any_of(name.begin(), name.end(), [](std::uint8_t c) { return c < 0x20; }))
             return false;
         header.at = at;
-        header.flags = get16(fixed.data() + 6);
-        header.method = get16(fixed.data() + 8);
-        header.time = get16(fixed.data() + 10);
-        header.crc = get32(fixed.data() + 14);
-        header.packed = get32(fixed.data() + 18);
-        header.unpacked = get32(fixed.data() + 22);
+        header.flags = littleEndian16(fixed.data() + 6);
+        header.method = littleEndian16(fixed.data() + 8);
+        header.time = littleEndian16(fixed.data() + 10);
+        header.crc = littleEndian32(fixed.data() + 14);
+        header.packed = littleEndian32(fixed.data() + 18);
+        header.unpacked = littleEndian32(fixed.data() + 22);
         applyZip64(std::span(variable).subspan(nameLength), header.unpacked, header.packed, nullptr);
         header.name.assign(name.begin(), name.end());
         header.dataStart = at + kLocalSize + variable.size();
@@ -311,14 +273,13 @@ private:
         if (header.method == kStored && !header.encrypted() && !(header.flags & kStrongEncryptionFlag) &&
             header.packed != header.unpacked)
             return false;
-        m_work += kLocalSize + variable.size();
+        header.headerSize = kLocalSize + variable.size();
         return true;
     }
 
-    std::string utf8Name(const LocalHeader& header) const {
-        if ((header.flags & kUtf8Flag) && isUtf8(header.name))
-            return header.name;
-        return titleToUtf8(header.name, ModuleKind::IT); // code page 437, as DOS and Windows wrote them
+    /// Code page 437, as DOS and Windows wrote them, unless flagged as UTF-8 and well-formed.
+    static std::string utf8Name(const LocalHeader& header) {
+        return memberName(header.name, {CodePage::Cp437, (header.flags & kUtf8Flag) != 0});
     }
 
     static std::string methodText(std::uint16_t method) {
@@ -358,11 +319,11 @@ private:
         auto skipTo = [&](std::uint64_t next) {
             m_members.push_back({header.at, header.name, crc.value_or(0), packed, unpacked});
             m_at = next;
-            return askNowAndThen(packed) ? Next::Go : Next::Quit;
+            return m_context.keepGoing(header.headerSize + packed) ? Next::Go : Next::Quit;
         };
         // Gives up on a member: reported, then the walk goes on after it when its end is known.
         auto refuse = [&](const std::string& reason) {
-            m_context.visitor.notOpened(place, reason);
+            m_context.notOpened(place, reason);
             if (extentKnown)
                 return skipTo(after);
             m_end = data;
@@ -384,7 +345,7 @@ private:
         const std::uint64_t overhead = header.encrypted() ? kCryptHeader : 0;
         const std::uint64_t limit = extentKnown ? packed : m_context.size - data;
         if (limit < overhead)
-            return refuse("damaged: cut short by the end of the file");
+            return refuse(kCutShort);
 
         std::optional<MemberBytes> bytes;
         UnpackResult result;
@@ -414,8 +375,8 @@ private:
             unpack({});
         } else {
             std::array<std::uint8_t, kCryptHeader> stored{};
-            if (!readExactly(m_context, data, stored))
-                return refuse("damaged: cut short by the end of the file");
+            if (!m_context.readExactly(data, stored))
+                return refuse(kCutShort);
             bool opened = false;
             for (const std::string& password : m_context.passwords) {
                 ZipCrypto keys(password);
@@ -455,10 +416,9 @@ private:
         case UnpackStatus::BadData:
         case UnpackStatus::Cut: {
             const bool cut = cutByTheEnd();
-            if (bytes->size() > 0 && !m_context.visitor.member(place, *bytes, bytes->size()))
+            if (bytes->size() > 0 && !m_context.member(place, *bytes, bytes->size()))
                 return Next::Quit;
-            m_context.visitor.notOpened(place, cut ? "damaged: cut short by the end of the file"
-                                                   : "damaged: bad deflate data");
+            m_context.notOpened(place, cut ? kCutShort : "damaged: bad deflate data");
             if (cut) {
                 m_end = m_context.size; // the member's bytes run to the end: nothing after it is the zip's
                 return Next::Stop;
@@ -476,9 +436,9 @@ private:
         const bool plainStored = header.method == kStored && !header.encrypted();
         if (!fits() && !plainStored) {
             bytes.reset();
-            return refuse(!crc ? "damaged: no data descriptor" : "damaged: CRC-32 mismatch");
+            return refuse(!crc ? "damaged: no data descriptor" : kCrcMismatch);
         }
-        if (!m_context.visitor.member(place, *bytes, bytes->size()))
+        if (!m_context.member(place, *bytes, bytes->size()))
             return Next::Quit;
         bytes.reset();
         return skipTo(after);
@@ -493,31 +453,23 @@ private:
     std::uint64_t skipDescriptor(std::uint64_t at, std::uint64_t packed, std::uint64_t unpacked, std::uint32_t& crc) {
         std::array<std::uint8_t, 24> bytes{};
         const auto available = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), m_context.size - at));
-        if (!readExactly(m_context, at, std::span(bytes).first(available)))
+        if (!m_context.readExactly(at, std::span(bytes).first(available)))
             return at;
         for (const std::size_t skip : {std::size_t{4}, std::size_t{0}}) {
-            if (skip && get32(bytes.data()) != kDescriptorSignature)
+            if (skip && littleEndian32(bytes.data()) != kDescriptorSignature)
                 continue;
             const std::uint8_t* d = bytes.data() + skip;
-            if (skip + 20 <= available && get64(d + 4) == packed && get64(d + 12) == unpacked) {
-                crc = get32(d);
+            if (skip + 20 <= available && littleEndian64(d + 4) == packed && littleEndian64(d + 12) == unpacked) {
+                crc = littleEndian32(d);
                 return at + skip + 20;
             }
-            if (skip + 12 <= available && get32(d + 4) == (packed & 0xFFFFFFFF) &&
-                get32(d + 8) == (unpacked & 0xFFFFFFFF)) {
-                crc = get32(d);
+            if (skip + 12 <= available && littleEndian32(d + 4) == (packed & 0xFFFFFFFF) &&
+                littleEndian32(d + 8) == (unpacked & 0xFFFFFFFF)) {
+                crc = littleEndian32(d);
                 return at + skip + 12;
             }
         }
         return at;
-    }
-
-    bool askNowAndThen(std::uint64_t work) {
-        m_work += work;
-        if (m_work < kAskEvery)
-            return true;
-        m_work = 0;
-        return m_context.visitor.keepGoing();
     }
 
     /// Reads consecutive central directory entries from at, up to limit bytes and at most count
@@ -526,20 +478,20 @@ private:
                               std::vector<CentralEntry>& entries) {
         while (entries.size() < count && at + kCentralSize <= limit) {
             std::array<std::uint8_t, kCentralSize> fixed{};
-            if (!readExactly(m_context, at, fixed) || get32(fixed.data()) != kCentralSignature)
+            if (!m_context.readExactly(at, fixed) || littleEndian32(fixed.data()) != kCentralSignature)
                 break;
-            const std::size_t nameLength = get16(fixed.data() + 28);
-            const std::size_t extraLength = get16(fixed.data() + 30);
-            const std::size_t commentLength = get16(fixed.data() + 32);
+            const std::size_t nameLength = littleEndian16(fixed.data() + 28);
+            const std::size_t extraLength = littleEndian16(fixed.data() + 30);
+            const std::size_t commentLength = littleEndian16(fixed.data() + 32);
             std::vector<std::uint8_t> variable(nameLength + extraLength);
             const std::uint64_t next = at + kCentralSize + variable.size() + commentLength;
-            if (next > limit || !readExactly(m_context, at + kCentralSize, variable))
+            if (next > limit || !m_context.readExactly(at + kCentralSize, variable))
                 break;
             CentralEntry entry;
-            entry.crc = get32(fixed.data() + 16);
-            entry.packed = get32(fixed.data() + 20);
-            entry.unpacked = get32(fixed.data() + 24);
-            std::uint64_t offset = get32(fixed.data() + 42);
+            entry.crc = littleEndian32(fixed.data() + 16);
+            entry.packed = littleEndian32(fixed.data() + 20);
+            entry.unpacked = littleEndian32(fixed.data() + 24);
+            std::uint64_t offset = littleEndian32(fixed.data() + 42);
             applyZip64(std::span(variable).subspan(nameLength), entry.unpacked, entry.packed, &offset);
             if (offset > UINT64_MAX - origin)
                 break;
@@ -547,7 +499,7 @@ private:
             entry.name.assign(variable.begin(), variable.begin() + static_cast<std::ptrdiff_t>(nameLength));
             entries.push_back(std::move(entry));
             at = next;
-            if (!askNowAndThen(kCentralSize + variable.size()))
+            if (!m_context.keepGoing(kCentralSize + variable.size()))
                 break;
         }
         return at;
@@ -572,23 +524,24 @@ private:
             return;
         std::vector<std::uint8_t> tail(tailLength);
         const std::uint64_t tailStart = size - tailLength;
-        if (!readExactly(m_context, tailStart, tail))
+        if (!m_context.readExactly(tailStart, tail))
             return;
         for (std::size_t pos = tailLength - kEndSize + 1; pos-- > 0;) {
             const std::uint8_t* end = tail.data() + pos;
-            if (get32(end) != kEndSignature || pos + kEndSize + get16(end + 20) != tailLength)
+            if (littleEndian32(end) != kEndSignature || pos + kEndSize + littleEndian16(end + 20) != tailLength)
                 continue;
             std::uint64_t endAt = tailStart + pos;
-            std::uint64_t directorySize = get32(end + 12);
-            std::uint64_t directoryOffset = get32(end + 16);
-            std::uint64_t count = get16(end + 10);
+            std::uint64_t directorySize = littleEndian32(end + 12);
+            std::uint64_t directoryOffset = littleEndian32(end + 16);
+            std::uint64_t count = littleEndian16(end + 10);
             std::uint64_t directoryEnd = endAt;
             std::array<std::uint8_t, kLocatorSize + kEnd64Size> end64{};
-            if (endAt >= end64.size() + m_start && readExactly(m_context, endAt - end64.size(), end64) &&
-                get32(end64.data() + kEnd64Size) == kLocatorSignature && get32(end64.data()) == kEnd64Signature) {
-                count = get64(end64.data() + 32);
-                directorySize = get64(end64.data() + 40);
-                directoryOffset = get64(end64.data() + 48);
+            if (endAt >= end64.size() + m_start && m_context.readExactly(endAt - end64.size(), end64) &&
+                littleEndian32(end64.data() + kEnd64Size) == kLocatorSignature &&
+                littleEndian32(end64.data()) == kEnd64Signature) {
+                count = littleEndian64(end64.data() + 32);
+                directorySize = littleEndian64(end64.data() + 40);
+                directoryOffset = littleEndian64(end64.data() + 48);
                 directoryEnd = endAt - end64.size();
             }
             if (directorySize > directoryEnd - m_start || directoryOffset > directoryEnd - directorySize)
@@ -639,20 +592,20 @@ private:
         // its locator, then the end record and its comment.
         std::array<std::uint8_t, kEndSize> record{};
         auto signatureAt = [&](std::uint64_t p) {
-            return readExactly(m_context, p, std::span(record).first(4)) ? get32(record.data()) : 0u;
+            return m_context.readExactly(p, std::span(record).first(4)) ? littleEndian32(record.data()) : 0u;
         };
-        if (signatureAt(pos) == kDigitalSignature && readExactly(m_context, pos, std::span(record).first(6)))
-            pos = std::min(pos + 6 + get16(record.data() + 4), m_context.size);
-        if (signatureAt(pos) == kEnd64Signature && readExactly(m_context, pos, std::span(record).first(12))) {
-            const std::uint64_t length = get64(record.data() + 4);
+        if (signatureAt(pos) == kDigitalSignature && m_context.readExactly(pos, std::span(record).first(6)))
+            pos = std::min(pos + 6 + littleEndian16(record.data() + 4), m_context.size);
+        if (signatureAt(pos) == kEnd64Signature && m_context.readExactly(pos, std::span(record).first(12))) {
+            const std::uint64_t length = littleEndian64(record.data() + 4);
             if (length > m_context.size - pos - 12)
                 return pos;
             pos += 12 + length;
         }
         if (signatureAt(pos) == kLocatorSignature)
             pos = std::min(pos + kLocatorSize, m_context.size);
-        if (signatureAt(pos) == kEndSignature && readExactly(m_context, pos, record))
-            pos = std::min(pos + kEndSize + get16(record.data() + 20), m_context.size);
+        if (signatureAt(pos) == kEndSignature && m_context.readExactly(pos, record))
+            pos = std::min(pos + kEndSize + littleEndian16(record.data() + 20), m_context.size);
         return pos;
     }
 
@@ -660,7 +613,6 @@ private:
     std::uint64_t m_start;
     std::uint64_t m_at = 0;  ///< where the next local header may lie
     std::uint64_t m_end = 0; ///< where the zip ends when the walk stops early, or the run does
-    std::uint64_t m_work = 0;
     std::vector<WalkedMember> m_members;
     bool m_centralRead = false;
     std::vector<CentralEntry> m_central; ///< by local header position; empty without one

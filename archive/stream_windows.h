@@ -17,12 +17,13 @@ enum class WindowedStream { Xz, Lzip, LzmaAlone, Zstd };
 /// state.
 inline constexpr std::uint64_t kMaxDecoderMemory = std::uint64_t{65} << 20;
 
-/// The most memory that a decoder of the stream at the start of context.bytes takes, as its headers
-/// state it: the largest over the xz blocks (every stream's, found through their indexes; as far as
+/// The memory that a decoder of the stream at the start of context.bytes takes for the windows its
+/// headers ask for: the largest over the xz blocks (every stream's, found through their indexes; as far as
 /// the blocks say where the next begins when there is no index to read), over the lzip members
 /// (from the last back; the first alone when they do not chain), over the zstd frames (each found
 /// by walking the blocks of the one before), or the lzma stream's. Nothing when its first header
-/// cannot be read. Reads only headers; asks visitor.keepGoing now and then.
-std::optional<std::uint64_t> decoderMemory(ReaderContext& context, WindowedStream stream);
+/// cannot be read. Reads only headers (and the xz indexes), counting them as work through
+/// context.keepGoing.
+std::optional<std::uint64_t> windowMemory(ReaderContext& context, WindowedStream stream);
 
 } // namespace zendrow::archive

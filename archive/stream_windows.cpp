@@ -5,15 +5,13 @@
 // take as much memory as it is allowed to unpack. Only headers are read here, before libarchive
 // unpacks anything much.
 
-#include "archive/stream_memory.h"
+#include "archive/stream_windows.h"
 
 #include <lzma.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
-
-#include "archive/inflater.h"
 
 namespace zendrow::archive {
 
@@ -27,8 +25,8 @@ constexpr std::size_t kPiece = std::size_t{64} << 10;
 /// What FieldReader reads at once: many small headers in one read, and little read in vain where
 /// they lie far apart (zstd blocks of 128 KiB).
 constexpr std::size_t kFieldPiece = std::size_t{4} << 10;
-/// Headers read between two keepGoing asks.
-constexpr unsigned kAskEvery = 4096;
+/// The work a header counts as between two keepGoing asks: 4096 of them ask once.
+constexpr std::uint64_t kHeaderWork = ReaderContext::kAskEvery / 4096;
 
 constexpr std::array<std::uint8_t, 4> kLzipMagic{'L', 'Z', 'I', 'P'};
 constexpr std::size_t kLzipHeaderSize = 6;
@@ -37,13 +35,6 @@ constexpr std::size_t kLzipTrailerSize = 20;
 constexpr std::uint32_t kZstdMagic = 0xFD2FB528;
 constexpr std::uint32_t kZstdSkippableMagic = 0x184D2A50; ///< the low four bits are free
 constexpr std::uint32_t kZstdBlockHeaderSize = 3;
-
-std::uint64_t getLittleEndian(std::span<const std::uint8_t> bytes) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        value |= std::uint64_t{bytes[i]} << (8 * i);
-    return value;
-}
 
 /// Reads small fields one after another through a piece of the bytes kept from the last read, so
 /// that walking many small headers costs no read each.
@@ -57,7 +48,7 @@ public:
                 return false;
             m_start = at;
             m_length = static_cast<std::size_t>(std::min<std::uint64_t>(m_piece.size(), m_context.size - at));
-            if (!readExactly(m_context, at, std::span(m_piece).first(m_length))) {
+            if (!m_context.readExactly(at, std::span(m_piece).first(m_length))) {
                 m_length = 0;
                 return false;
             }
@@ -73,21 +64,6 @@ private:
     std::vector<std::uint8_t> m_piece;
     std::uint64_t m_start = 0;
     std::size_t m_length = 0;
-};
-
-/// Asks visitor.keepGoing every kAskEvery calls; false once it said to stop.
-class Asker {
-public:
-    explicit Asker(MemberVisitor& visitor) : m_visitor(visitor) {}
-    bool keepGoing() {
-        if (++m_count % kAskEvery != 0)
-            return true;
-        return m_visitor.keepGoing();
-    }
-
-private:
-    MemberVisitor& m_visitor;
-    unsigned m_count = 0;
 };
 
 /// liblzma's figure for an LZMA1 decoder of the given dictionary (lzip and lzma streams).
@@ -111,10 +87,10 @@ std::optional<std::uint64_t> lzma1Memory(std::uint32_t dictionary) {
 std::optional<std::uint64_t> xzBlockMemory(ReaderContext& context, std::uint64_t at, lzma_check check,
                                            std::optional<std::uint64_t>* next = nullptr) {
     std::array<std::uint8_t, LZMA_BLOCK_HEADER_SIZE_MAX> header{};
-    if (!readExactly(context, at, std::span(header).first(1)) || header[0] == 0)
+    if (!context.readExactly(at, std::span(header).first(1)) || header[0] == 0)
         return std::nullopt;
     const std::uint32_t size = lzma_block_header_size_decode(header[0]);
-    if (!readExactly(context, at, std::span(header).first(size)))
+    if (!context.readExactly(at, std::span(header).first(size)))
         return std::nullopt;
     std::array<lzma_filter, LZMA_FILTERS_MAX + 1> filters{};
     lzma_block block{};
@@ -152,12 +128,11 @@ lzma_index* readXzIndexes(ReaderContext& context) {
     // bytes themselves would be a loop.
     std::uint64_t fed = 0;
     lzma_ret result = LZMA_OK;
-    Asker asker(context.visitor);
     while (result == LZMA_OK) {
         if (stream.avail_in == 0 && position < context.size) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), context.size - position));
-            if (!readExactly(context, position, std::span(piece).first(want)) || fed > 2 * context.size + kPiece ||
-                !asker.keepGoing())
+            if (!context.readExactly(position, std::span(piece).first(want)) || fed > 2 * context.size + kPiece ||
+                !context.keepGoing(want))
                 break;
             stream.next_in = piece.data();
             stream.avail_in = want;
@@ -182,14 +157,13 @@ lzma_index* readXzIndexes(ReaderContext& context) {
 std::optional<std::uint64_t> xzMemory(ReaderContext& context) {
     std::array<std::uint8_t, kXzStreamHeaderSize> header{};
     lzma_stream_flags flags{};
-    if (!readExactly(context, 0, header) || lzma_stream_header_decode(&flags, header.data()) != LZMA_OK)
+    if (!context.readExactly(0, header) || lzma_stream_header_decode(&flags, header.data()) != LZMA_OK)
         return std::nullopt;
-    Asker asker(context.visitor);
     std::uint64_t most = 0;
     if (lzma_index* index = readXzIndexes(context)) {
         lzma_index_iter block;
         lzma_index_iter_init(&block, index);
-        while (!lzma_index_iter_next(&block, LZMA_INDEX_ITER_BLOCK) && asker.keepGoing()) {
+        while (!lzma_index_iter_next(&block, LZMA_INDEX_ITER_BLOCK) && context.keepGoing(kHeaderWork)) {
             const lzma_check check = block.stream.flags ? block.stream.flags->check : flags.check;
             if (const std::optional<std::uint64_t> memory =
                     xzBlockMemory(context, block.block.compressed_file_offset, check))
@@ -201,7 +175,7 @@ std::optional<std::uint64_t> xzMemory(ReaderContext& context) {
     // No index to read: the first stream's blocks, as long as each says where the next begins (those
     // of a multi-threaded xz do; a single-threaded one has one block).
     std::optional<std::uint64_t> at = kXzStreamHeaderSize;
-    while (at && asker.keepGoing()) {
+    while (at && context.keepGoing(kHeaderWork)) {
         const std::uint64_t here = *at;
         const std::optional<std::uint64_t> memory = xzBlockMemory(context, here, flags.check, &at);
         if (!memory)
@@ -214,7 +188,7 @@ std::optional<std::uint64_t> xzMemory(ReaderContext& context) {
 /// The dictionary size that the lzip header at at states, when it is one.
 std::optional<std::uint32_t> lzipDictionary(ReaderContext& context, std::uint64_t at) {
     std::array<std::uint8_t, kLzipHeaderSize> header{};
-    if (!readExactly(context, at, header) || !std::equal(kLzipMagic.begin(), kLzipMagic.end(), header.begin()) ||
+    if (!context.readExactly(at, header) || !std::equal(kLzipMagic.begin(), kLzipMagic.end(), header.begin()) ||
         header[4] != 1)
         return std::nullopt;
     // A power of two from 4 KiB to 512 MiB, less up to seven sixteenths of it.
@@ -234,12 +208,11 @@ std::optional<std::uint64_t> lzipMemory(ReaderContext& context) {
     // the first when they do not chain (a cut member, bytes after the last).
     std::uint32_t chained = 0;
     std::uint64_t end = context.size;
-    Asker asker(context.visitor);
-    while (end > 0 && asker.keepGoing()) {
+    while (end > 0 && context.keepGoing(kHeaderWork)) {
         std::array<std::uint8_t, 8> sizeField{};
-        if (end < kLzipHeaderSize + kLzipTrailerSize || !readExactly(context, end - 8, sizeField))
+        if (end < kLzipHeaderSize + kLzipTrailerSize || !context.readExactly(end - 8, sizeField))
             break;
-        const std::uint64_t memberSize = getLittleEndian(sizeField);
+        const std::uint64_t memberSize = littleEndian(sizeField);
         if (memberSize < kLzipHeaderSize + kLzipTrailerSize || memberSize > end)
             break;
         const std::optional<std::uint32_t> dictionary = lzipDictionary(context, end - memberSize);
@@ -255,9 +228,9 @@ std::optional<std::uint64_t> lzipMemory(ReaderContext& context) {
 
 std::optional<std::uint64_t> lzmaAloneMemory(ReaderContext& context) {
     std::array<std::uint8_t, 5> header{};
-    if (!readExactly(context, 0, header))
+    if (!context.readExactly(0, header))
         return std::nullopt;
-    return lzma1Memory(static_cast<std::uint32_t>(getLittleEndian(std::span(header).subspan(1))));
+    return lzma1Memory(static_cast<std::uint32_t>(littleEndian(std::span(header).subspan(1))));
 }
 
 /// The window of the zstd frame at at, and where the frame after it starts; nothing when no frame
@@ -266,11 +239,11 @@ std::optional<std::uint64_t> zstdFrameWindow(FieldReader& fields, std::uint64_t 
     std::array<std::uint8_t, 4> magicField{};
     if (!fields.read(at, magicField))
         return std::nullopt;
-    const auto magic = static_cast<std::uint32_t>(getLittleEndian(magicField));
+    const auto magic = static_cast<std::uint32_t>(littleEndian(magicField));
     if ((magic & 0xFFFFFFF0u) == kZstdSkippableMagic) {
         if (!fields.read(at + 4, magicField))
             return std::nullopt;
-        next = at + 8 + getLittleEndian(magicField);
+        next = at + 8 + littleEndian(magicField);
         return 0;
     }
     if (magic != kZstdMagic)
@@ -300,7 +273,7 @@ std::optional<std::uint64_t> zstdFrameWindow(FieldReader& fields, std::uint64_t 
         std::array<std::uint8_t, 8> contentSize{};
         if (!fields.read(position, std::span(contentSize).first(contentSizeSize)))
             return std::nullopt;
-        window = getLittleEndian(std::span(contentSize).first(contentSizeSize)) + (contentSizeSize == 2 ? 256 : 0);
+        window = littleEndian(std::span(contentSize).first(contentSizeSize)) + (contentSizeSize == 2 ? 256 : 0);
     }
     position += contentSizeSize;
     // The blocks, to the last: each header tells how many bytes follow it (one for a repeated byte).
@@ -308,7 +281,7 @@ std::optional<std::uint64_t> zstdFrameWindow(FieldReader& fields, std::uint64_t 
         std::array<std::uint8_t, kZstdBlockHeaderSize> header{};
         if (!fields.read(position, header))
             return window;
-        const std::uint64_t value = getLittleEndian(header);
+        const std::uint64_t value = littleEndian(header);
         const unsigned type = (value >> 1) & 3u;
         if (type == 3)
             return window;
@@ -322,10 +295,9 @@ std::optional<std::uint64_t> zstdFrameWindow(FieldReader& fields, std::uint64_t 
 
 std::optional<std::uint64_t> zstdMemory(ReaderContext& context) {
     FieldReader fields(context);
-    Asker asker(context.visitor);
     std::optional<std::uint64_t> most;
     std::uint64_t at = 0;
-    while (at < context.size && asker.keepGoing()) {
+    while (at < context.size && context.keepGoing(kHeaderWork)) {
         std::uint64_t next = UINT64_MAX;
         const std::optional<std::uint64_t> window = zstdFrameWindow(fields, at, next);
         if (!window)
@@ -340,11 +312,11 @@ std::optional<std::uint64_t> zstdMemory(ReaderContext& context) {
 
 } // namespace
 
-std::optional<std::uint64_t> decoderMemory(ReaderContext& context, WindowedStream stream) {
+std::optional<std::uint64_t> windowMemory(ReaderContext& context, WindowedStream stream) {
     switch (stream) {
     case WindowedStream::Xz: {
         std::array<std::uint8_t, kXzMagic.size()> magic{};
-        if (!readExactly(context, 0, magic) || magic != kXzMagic)
+        if (!context.readExactly(0, magic) || magic != kXzMagic)
             return std::nullopt;
         return xzMemory(context);
     }
