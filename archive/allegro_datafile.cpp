@@ -590,4 +590,6 @@ bool openEncryptedAllegro(ReaderContext& context) {
     return false;
 }
 
+const WholeFileReader kEncryptedAllegroReader{"Allegro datafiles", openEncryptedAllegro};
+
 } // namespace zendrow::archive

@@ -17,4 +17,7 @@ std::optional<std::uint64_t> openAllegro(ReaderContext& context, std::uint64_t s
 /// they are none (no password given, or none turns the first four bytes into a packfile's magic).
 bool openEncryptedAllegro(ReaderContext& context);
 
+/// The row of the whole-file readers for encrypted packfiles.
+extern const WholeFileReader kEncryptedAllegroReader;
+
 } // namespace zendrow::archive

@@ -1,11 +1,11 @@
 #include "archive/archive_layer.h"
 
+#include <algorithm>
 #include <array>
 
 #include <zlib.h>
 
 #include "archive/allegro_datafile.h"
-#include "archive/archive_reader.h"
 #include "archive/gzip_stream.h"
 #include "archive/libarchive_reader.h"
 #include "archive/zip_archive.h"
@@ -16,22 +16,17 @@ namespace {
 
 using namespace std::string_view_literals;
 
-using OpenAt = std::optional<std::uint64_t> (*)(ReaderContext& context, std::uint64_t start,
-                                                std::span<const std::uint8_t> peek);
-
-/// One signature of an archive kind found at any offset, and the reader it leads to.
-struct AtAnyOffset {
-    ArchiveSignature signature;
-    OpenAt open;
-};
-
 // A zip is walked from its first local header; gzip members and Allegro packfiles start with their magic.
-const std::array kAtAnyOffset{
-    AtAnyOffset{{"PK\x03\x04"sv, 0}, openZip},
-    AtAnyOffset{{"\x1f\x8b\x08"sv, 0}, openGzip},
-    AtAnyOffset{{"slh."sv, 0}, openAllegro},
-    AtAnyOffset{{"slh!"sv, 0}, openAllegro},
+constexpr std::array kAtAnyOffset{
+    AtAnyOffsetReader{{"PK\x03\x04"sv, 0}, openZip, "zip"},
+    AtAnyOffsetReader{{"\x1f\x8b\x08"sv, 0}, openGzip, "gzip"},
+    AtAnyOffsetReader{{"slh."sv, 0}, openAllegro, "Allegro datafiles"},
+    AtAnyOffsetReader{{"slh!"sv, 0}, openAllegro, "Allegro datafiles"},
 };
+
+// Tried in this order on every file and member before its signatures are searched: a packfile
+// encrypted with a password given, then what libarchive reads.
+const std::array kWholeFile{&kEncryptedAllegroReader, &kLibarchiveReader};
 
 const std::array<ArchiveSignature, kAtAnyOffset.size()> kSignatures = [] {
     std::array<ArchiveSignature, kAtAnyOffset.size()> signatures{};
@@ -39,6 +34,14 @@ const std::array<ArchiveSignature, kAtAnyOffset.size()> kSignatures = [] {
         signatures[i] = kAtAnyOffset[i].signature;
     return signatures;
 }();
+
+/// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
 
 } // namespace
 
@@ -50,16 +53,8 @@ std::span<const ArchiveSignature> ArchiveLayer::signatures() const {
 
 bool ArchiveLayer::openWhole(InputFile& bytes, std::uint64_t size, UnpackBudget& budget, MemberVisitor& visitor) {
     ReaderContext context{bytes, size, budget, visitor, m_passwords};
-    if (openEncryptedAllegro(context))
-        return true;
-    // libarchive also finds self-extracting archives inside an executable, and would then take the
-    // whole executable as covered: its own bytes (where games keep music too) go to the search
-    // instead, and archives glued into it are found by their signatures.
-    std::array<std::uint8_t, 2> head{};
-    std::string error;
-    if (size >= head.size() && bytes.readAt(0, head, error) == 2 && head[0] == 'M' && head[1] == 'Z')
-        return false;
-    return openWithLibarchive(context);
+    return std::any_of(kWholeFile.begin(), kWholeFile.end(),
+                       [&](const WholeFileReader* reader) { return reader->open && reader->open(context); });
 }
 
 std::optional<std::uint64_t> ArchiveLayer::open(InputFile& bytes, std::uint64_t size, std::uint64_t start,
@@ -71,12 +66,40 @@ std::optional<std::uint64_t> ArchiveLayer::open(InputFile& bytes, std::uint64_t 
     return kAtAnyOffset[signature].open(context, start, peek);
 }
 
+std::string kindsText(std::span<const AtAnyOffsetReader> atAnyOffset,
+                      std::span<const WholeFileReader* const> wholeFile) {
+    std::vector<std::string> anywhere;
+    std::vector<std::string> atTheStart;
+    std::vector<std::string> leftOut;
+    auto named = [&](const char* kinds) {
+        for (const auto* names : {&anywhere, &atTheStart, &leftOut})
+            if (std::find(names->begin(), names->end(), kinds) != names->end())
+                return true;
+        return false;
+    };
+    for (const AtAnyOffsetReader& reader : atAnyOffset)
+        if (!named(reader.kinds))
+            anywhere.emplace_back(reader.kinds);
+    for (const WholeFileReader* reader : wholeFile)
+        if (!named(reader->kinds))
+            (reader->open ? atTheStart : leftOut).emplace_back(reader->kinds);
+    // "zip, gzip, Allegro datafiles, and at a file's or a member's start 7z, ...", or "zip, gzip and
+    // Allegro datafiles; this build does not open 7z, ...".
+    std::string text;
+    if (atTheStart.empty()) {
+        text = listed(anywhere);
+    } else {
+        for (const std::string& name : anywhere)
+            text += name + ", ";
+        text += "and at a file's or a member's start " + listed(atTheStart);
+    }
+    if (!leftOut.empty())
+        text += "; this build does not open " + listed(leftOut);
+    return text;
+}
+
 std::string archiveKindsText() {
-    if (!libarchiveBuiltIn())
-        return "zip, gzip and Allegro datafiles; this build does not open 7z, rar, tar and the other kinds of "
-               "libarchive";
-    return "zip, gzip, Allegro datafiles, and at a file's or a member's start 7z, rar, cab, lha, tar, bzip2, xz and "
-           "the other kinds of libarchive";
+    return kindsText(kAtAnyOffset, kWholeFile);
 }
 
 std::string libarchiveVersionText() {

@@ -106,4 +106,26 @@ inline std::uint32_t bigEndian32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
+/// A reader of a kind found by its signature at any offset: opens the archive whose signature lies
+/// at start, peek holding the bytes from start on that the search has in memory; returns where it
+/// ends, or nothing when none starts there.
+using OpenAt = std::optional<std::uint64_t> (*)(ReaderContext& context, std::uint64_t start,
+                                                std::span<const std::uint8_t> peek);
+
+/// One row of the kinds found at any offset: a signature, the reader it leads to, and the kind as
+/// help texts name it.
+struct AtAnyOffsetReader {
+    ArchiveSignature signature;
+    OpenAt open;
+    const char* kinds;
+};
+
+/// One row of the kinds only ever taken as a whole file or member: the reader, which says whether
+/// the bytes are one of its kinds (their members then handed to the visitor), and the kinds as help
+/// texts name them.
+struct WholeFileReader {
+    const char* kinds;
+    bool (*open)(ReaderContext& context); ///< nullptr where this build leaves the kinds out
+};
+
 } // namespace zendrow::archive

@@ -548,6 +548,23 @@ bool openWithLibarchive(ReaderContext& context) {
     return stream.read();
 }
 
+namespace {
+
+// libarchive also finds self-extracting archives inside an executable, and would then take the
+// whole executable as covered: its own bytes (where games keep music too) go to the search
+// instead, and archives glued into it are found by their signatures.
+bool openUnlessExecutable(ReaderContext& context) {
+    std::array<std::uint8_t, 2> head{};
+    if (context.readExactly(0, head) && head[0] == 'M' && head[1] == 'Z')
+        return false;
+    return openWithLibarchive(context);
+}
+
+} // namespace
+
+const WholeFileReader kLibarchiveReader{"7z, rar, cab, lha, tar, bzip2, xz and the other kinds of libarchive",
+                                        openUnlessExecutable};
+
 bool libarchiveBuiltIn() {
     return true;
 }

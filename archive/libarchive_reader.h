@@ -13,6 +13,11 @@ namespace zendrow::archive {
 /// then left to the search as they are), or when libarchive is not built in.
 bool openWithLibarchive(ReaderContext& context);
 
+/// The row of the whole-file readers for libarchive's kinds: openWithLibarchive on what is no
+/// executable (whose own bytes the search takes, not a self-extractor's archive in them); its reader
+/// is nullptr in a build without libarchive.
+extern const WholeFileReader kLibarchiveReader;
+
 /// Whether libarchive is built in.
 bool libarchiveBuiltIn();
 

@@ -557,6 +557,17 @@ TEST(LibarchiveReader, ReadsOnlyTheBytesItIsGiven) {
     EXPECT_TRUE(libarchiveBuiltIn());
 }
 
+// An executable's own bytes are searched (a self-extractor's archive in them is found by its
+// signature): libarchive's row leaves them alone, though libarchive would read these as a tar.
+TEST(LibarchiveReader, ItsRowLeavesExecutablesToTheSearch) {
+    const Bytes executable = written({archive_write_set_format_ustar}, {{"MZ.exe", itTune()}});
+    EXPECT_TRUE(openBytes(executable).opened);
+    const test::ReaderRun byRow = test::runWholeReader(kLibarchiveReader.open, executable);
+    EXPECT_FALSE(byRow.opened);
+    EXPECT_TRUE(byRow.events.empty());
+    EXPECT_TRUE(test::runWholeReader(kLibarchiveReader.open, kTarTwo).opened);
+}
+
 #else
 
 TEST(LibarchiveReader, KindsOfLibarchive) {
@@ -569,6 +580,7 @@ TEST(LibarchiveReader, OpensNothingWithoutLibarchive) {
     EXPECT_FALSE(opened.opened);
     EXPECT_TRUE(opened.events.empty());
     EXPECT_FALSE(libarchiveBuiltIn());
+    EXPECT_EQ(kLibarchiveReader.open, nullptr);
 }
 
 #endif
