@@ -5,6 +5,7 @@
 namespace zendrow::archive {
 
 std::int64_t ReaderContext::readSome(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+    m_readError.clear();
     if (offset >= size)
         return 0;
     buffer = buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset)));
@@ -21,8 +22,10 @@ std::int64_t ReaderContext::readSome(std::uint64_t offset, std::span<std::uint8_
 }
 
 bool ReaderContext::readExactly(std::uint64_t offset, std::span<std::uint8_t> buffer) {
-    if (offset > size || buffer.size() > size - offset)
+    if (offset > size || buffer.size() > size - offset) {
+        m_readError.clear();
         return false;
+    }
     return readSome(offset, buffer) == static_cast<std::int64_t>(buffer.size());
 }
 
@@ -42,8 +45,8 @@ bool ReaderContext::keepGoing(std::uint64_t work) {
     return !m_stopping;
 }
 
-std::string cannotRead(std::string_view error) {
-    return "cannot read: " + std::string(error);
+std::string ReaderContext::readFailure() const {
+    return m_readError.empty() ? kCutShort : "cannot read: " + m_readError;
 }
 
 std::string memberName(std::string_view stored, NameCoding coding) {

@@ -48,8 +48,11 @@ public:
     /// Reads exactly buffer.size() bytes at offset, all of them inside size; false when the bytes
     /// end first or a read fails (readError then says why).
     bool readExactly(std::uint64_t offset, std::span<std::uint8_t> buffer);
-    /// Why the last read that failed did, as the file said; empty when none failed.
+    /// Why the last read failed, as the file said; empty when it did not.
     const std::string& readError() const { return m_readError; }
+    /// Why the last read gave too few bytes, as reports word it: kCutShort when the bytes ended,
+    /// "cannot read: " and the file's error when the read failed.
+    std::string readFailure() const;
 
     /// Hands a member to visitor.member; false, and stopping from then on, when the run is stopping.
     bool member(const ArchivePlace& place, InputFile& memberBytes, std::uint64_t memberSize);
@@ -72,8 +75,6 @@ private:
 /// kEncrypted, ...).
 inline constexpr const char* kCutShort = "damaged: cut short by the end of the file";
 inline constexpr const char* kCrcMismatch = "damaged: CRC-32 mismatch";
-/// A member whose bytes a read failed on: the file's own words follow.
-std::string cannotRead(std::string_view error);
 
 /// How an archive kind writes its members' names: in a code page, or as UTF-8 where it may and
 /// they are well-formed UTF-8 (else in the code page too).

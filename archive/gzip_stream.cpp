@@ -103,6 +103,9 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
     case UnpackStatus::WriteFailed:
         context.notOpened(place, "not unpacked: " + bytes.error());
         return at;
+    case UnpackStatus::ReadFailed:
+        context.notOpened(place, context.readFailure());
+        return at;
     case UnpackStatus::BadData:
     case UnpackStatus::Cut: {
         // Random bytes after a header that only looks like one may decode for a while: deflate
@@ -121,9 +124,10 @@ std::optional<std::uint64_t> openGzip(ReaderContext& context, std::uint64_t star
     const std::uint64_t trailerAt = at + result.packed;
     std::array<std::uint8_t, kTrailerSize> trailer{};
     if (!context.readExactly(trailerAt, trailer)) {
+        const std::string reason = context.readFailure();
         if (!context.member(place, bytes, bytes.size()))
             return at;
-        context.notOpened(place, kCutShort);
+        context.notOpened(place, reason);
         return context.size;
     }
     const std::uint64_t end = trailerAt + kTrailerSize;

@@ -45,10 +45,11 @@ struct ZlibRoom {
 
 /// The next piece of packed bytes at offset, at most want of them: taken from inMemory (the bytes
 /// at offset that the caller holds already) while it lasts, else read from the file; through filter,
-/// in buffer, when there is one. Empty at the end of the file or on a read error.
+/// in buffer, when there is one. Empty at the end of the file, or when a read fails (readFailed then
+/// true).
 std::span<const std::uint8_t> nextPiece(ReaderContext& context, std::uint64_t offset, std::size_t want,
                                         std::span<const std::uint8_t> inMemory, const PackedFilter& filter,
-                                        std::vector<std::uint8_t>& buffer) {
+                                        std::vector<std::uint8_t>& buffer, bool& readFailed) {
     if (!inMemory.empty() && !filter)
         return inMemory.first(std::min(want, inMemory.size()));
     if (buffer.size() < want)
@@ -59,6 +60,7 @@ std::span<const std::uint8_t> nextPiece(ReaderContext& context, std::uint64_t of
         std::copy_n(inMemory.begin(), piece.size(), piece.begin());
     } else {
         const std::int64_t n = context.readSome(offset, piece);
+        readFailed = n < 0;
         piece = piece.first(n > 0 ? static_cast<std::size_t>(n) : 0);
     }
     if (filter && !piece.empty())
@@ -98,7 +100,7 @@ UnpackResult copyStored(ReaderContext& context, std::uint64_t from, std::uint64_
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), length - result.packed));
         const std::int64_t n = context.readSome(from + result.packed, std::span(piece).first(want));
         if (n <= 0) {
-            result.status = UnpackStatus::Cut;
+            result.status = n < 0 ? UnpackStatus::ReadFailed : UnpackStatus::Cut;
             return result;
         }
         const auto bytes = std::span(piece).first(static_cast<std::size_t>(n));
@@ -146,9 +148,11 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
         pieceSize = std::min(pieceSize * 2, kPiece);
         const std::span<const std::uint8_t> inMemory =
             preread.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(read, preread.size())));
-        const std::span<const std::uint8_t> packed = nextPiece(context, from + read, want, inMemory, filter, input);
+        bool readFailed = false;
+        const std::span<const std::uint8_t> packed =
+            nextPiece(context, from + read, want, inMemory, filter, input, readFailed);
         if (packed.empty()) {
-            result.status = UnpackStatus::Cut;
+            result.status = readFailed ? UnpackStatus::ReadFailed : UnpackStatus::Cut;
             return result;
         }
         // The packed bytes cost budget too: a stream that unpacks to nothing still takes time.

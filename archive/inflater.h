@@ -17,6 +17,7 @@ enum class UnpackStatus {
     OverLimit,   ///< the budget ran out
     Stopped,     ///< visitor.keepGoing said false
     WriteFailed, ///< the scratch file could not take the bytes (MemberBytes::error says why)
+    ReadFailed,  ///< a read of the packed bytes failed (context.readError says why)
 };
 
 struct UnpackResult {
@@ -38,7 +39,7 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
                         const PackedFilter& filter = {}, std::span<const std::uint8_t> preread = {});
 
 /// Copies length bytes from from into out as they are (a stored member), through filter; Cut when
-/// the file ends first.
+/// the file ends first, ReadFailed when a read fails.
 UnpackResult copyStored(ReaderContext& context, std::uint64_t from, std::uint64_t length, MemberBytes& out,
                         const PackedFilter& filter = {});
 

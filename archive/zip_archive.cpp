@@ -376,7 +376,7 @@ private:
         } else {
             std::array<std::uint8_t, kCryptHeader> stored{};
             if (!m_context.readExactly(data, stored))
-                return refuse(kCutShort);
+                return refuse(m_context.readFailure());
             bool opened = false;
             for (const std::string& password : m_context.passwords) {
                 ZipCrypto keys(password);
@@ -393,8 +393,9 @@ private:
                 if (result.status == UnpackStatus::Stopped)
                     return Next::Quit;
                 // Cut by the end of the file, a member cannot tell its password by its CRC: the check
-                // byte has to do.
-                if (result.status == UnpackStatus::OverLimit || cutByTheEnd() || fits()) {
+                // byte has to do. Bytes that cannot be read tell nothing of it.
+                if (result.status == UnpackStatus::OverLimit || result.status == UnpackStatus::ReadFailed ||
+                    cutByTheEnd() || fits()) {
                     opened = true;
                     break;
                 }
@@ -413,6 +414,9 @@ private:
             return refuse(kOverTheLimit);
         case UnpackStatus::WriteFailed:
             return refuse("not unpacked: " + bytes->error());
+        case UnpackStatus::ReadFailed:
+            bytes.reset();
+            return refuse(m_context.readFailure());
         case UnpackStatus::BadData:
         case UnpackStatus::Cut: {
             const bool cut = cutByTheEnd();

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/module_builder.h"
 #include "tests/support/archive_reader_run.h"
+#include "tests/support/module_builder.h"
 #include "tests/support/zip_builder.h"
 
 namespace zendrow {
@@ -169,6 +169,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, GzipOpenTest, testing::ValuesIn(gzipCases()),
                          [](const testing::TestParamInfo<GzipCase>& info) {
                              return test::caseName(info.param.description);
                          });
+
+// A read that fails is told as such, whether it strikes in the deflate data or in the trailer.
+TEST(GzipStream, SaysAReadFailed) {
+    const Bytes plain = test::buildGzip({.data = xmSong()});
+    const Bytes longOne = test::buildGzip({.data = longSong(), .name = "long.it"});
+    const std::size_t longHeader = 10 + 8;
+    const std::string failed = "not opened gzip/deflate '' @0: cannot read: Input/output error";
+    const struct {
+        const char* description;
+        Bytes file;
+        test::ReaderOptions options;
+        std::vector<std::string> said;
+        std::uint64_t end;
+    } cases[] = {
+        {"in the deflate data",
+         longOne,
+         {.peek = 3, .failAt = longHeader + 50000},
+         {"not opened gzip/deflate 'long.it' @0: cannot read: Input/output error"},
+         longHeader},
+        {"in the trailer",
+         plain,
+         {.failAt = plain.size() - 4},
+         {"member gzip/deflate '' @0: " + std::to_string(xmSong().size()) + " bytes", failed},
+         plain.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        const test::ReaderRun got = test::runReader(archive::openGzip, c.file, 0, c.options);
+        std::vector<std::string> said;
+        for (const test::VisitEvent& event : got.events)
+            said.push_back(event.line());
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(got.end, c.end);
+    }
+}
 
 } // namespace
 } // namespace zendrow

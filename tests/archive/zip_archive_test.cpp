@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/archive_reader_run.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
-#include "tests/support/archive_reader_run.h"
 #include "tests/support/zip_builder.h"
 
 namespace zendrow {
@@ -390,6 +390,60 @@ INSTANTIATE_TEST_SUITE_P(
                       {opened(0), opened(1), opened(2)},
                       [](const test::BuiltZip& b, std::uint64_t) { return b.bytes.size() - 22; }}),
     [](const testing::TestParamInfo<TruncatedCase>& info) { return test::caseName(info.param.description); });
+
+// --- Zips whose bytes cannot be read: the failing read is told, not damage ----------------------------
+
+struct ReadFailureCase {
+    const char* description;
+    ZipBuilder zip;
+    std::function<std::uint64_t(const test::BuiltZip&)> failAt; ///< reads that reach past this fail
+    std::vector<Expect> expected;
+    std::vector<std::string> passwords{};
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* os) {
+    *os << c.description;
+}
+
+class ZipReadFailureTest : public testing::TestWithParam<ReadFailureCase> {};
+
+TEST_P(ZipReadFailureTest, SaysTheReadFailed) {
+    const ReadFailureCase& c = GetParam();
+    const test::BuiltZip built = c.zip.build();
+    const Opened got = openZipIn(built.bytes, 0, {.passwords = c.passwords, .failAt = c.failAt(built)});
+    expectEvents(got, c.expected, c.zip, built, 0);
+    EXPECT_TRUE(got.end.has_value());
+}
+
+std::vector<ReadFailureCase> readFailureCases() {
+    const std::string failed = "cannot read: Input/output error";
+    const ZipMember locked = with(deflated("one.it", itSong()), [](ZipMember& m) { m.password = "secret"; });
+    return {
+        {"inside a deflated member",
+         truncatedZip(),
+         [](const test::BuiltZip& b) { return b.dataOffsets[0] + 5000; },
+         {refused(0, failed)}},
+        {"inside a stored member",
+         truncatedZip(),
+         [](const test::BuiltZip& b) { return b.dataOffsets[1] + 1000; },
+         {opened(0), refused(1, failed)}},
+        {"inside an encrypted member's header",
+         {{locked}},
+         [](const test::BuiltZip& b) { return b.dataOffsets[0] + 6; },
+         {refused(0, failed)},
+         {"secret"}},
+        {"inside an encrypted member's data",
+         {{locked}},
+         [](const test::BuiltZip& b) { return b.dataOffsets[0] + 100; },
+         {refused(0, failed)},
+         {"secret"}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZipReadFailureTest, testing::ValuesIn(readFailureCases()),
+                         [](const testing::TestParamInfo<ReadFailureCase>& info) {
+                             return test::caseName(info.param.description);
+                         });
 
 // --- Bytes that only look like a zip ---------------------------------------------------------------
 
