@@ -1,3 +1,7 @@
+// The archive kinds the layer opens are rows of two tables: those found by a signature at any
+// offset, and those only ever taken as a whole file or member. A new kind is its reader's file and
+// one row; the help text names the kinds from the rows.
+
 #include "archive/archive_layer.h"
 
 #include <algorithm>
