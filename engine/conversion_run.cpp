@@ -80,8 +80,10 @@ public:
 // that names, reports and counters never depend on how many files are read at once).
 class Run {
 public:
-    Run(RunItems& items, const std::function<RunSettings()>& settings, RunObserver& observer, FileSystem& fs)
-        : m_items(items), m_settings(settings), m_observer(observer), m_fs(fs), m_writer(fs) {}
+    Run(RunItems& items, const RunSettings& settings, const std::function<FileSettings()>& fileSettings,
+        RunObserver& observer, FileSystem& fs)
+        : m_items(items), m_settings(settings), m_fileSettings(fileSettings), m_observer(observer), m_fs(fs),
+          m_writer(fs) {}
 
     RunReport run();
 
@@ -94,14 +96,14 @@ private:
 
     // The reading side: safe on several threads at once.
     std::unique_ptr<InputFile> open(const RunItem& item, FileResult& result);
-    bool readFile(InputFile& source, const RunSettings& settings, const std::string& itemName,
+    bool readFile(InputFile& source, const FileSettings& settings, const std::string& itemName,
                   std::span<std::uint8_t> head, Outlet& outlet, std::string& readFailure);
-    bool readFileStart(InputFile& source, const RunSettings& settings, const std::string& itemName,
+    bool readFileStart(InputFile& source, const FileSettings& settings, const std::string& itemName,
                        std::span<std::uint8_t> head, Outlet& outlet, std::string& readFailure);
-    bool readWholeFile(InputFile& source, const RunSettings& settings, const std::string& itemName, Outlet& outlet,
+    bool readWholeFile(InputFile& source, const FileSettings& settings, const std::string& itemName, Outlet& outlet,
                        std::string& readFailure);
     bool prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::uint64_t length, std::uint64_t missing,
-                       const InsidePath& inside, const std::string& itemName, const RunSettings& settings,
+                       const InsidePath& inside, const std::string& itemName, const FileSettings& settings,
                        Outlet& outlet, const CopyProgress& progress);
 
     // The publishing side: the run's own thread, in list order.
@@ -110,7 +112,8 @@ private:
     void count(const FileResult& result, bool abandoned);
 
     RunItems& m_items;
-    const std::function<RunSettings()>& m_settings;
+    const RunSettings m_settings;
+    const std::function<FileSettings()>& m_fileSettings;
     RunObserver& m_observer;
     FileSystem& m_fs;
     ModuleWriter m_writer;
@@ -170,7 +173,7 @@ private:
 
     struct File {
         int index = 0;
-        RunSettings settings;
+        FileSettings settings;
         FileResult result;
         std::unique_ptr<InputFile> source; ///< none when it could not be opened
         // Under m_mutex:
@@ -311,7 +314,7 @@ void Run::SideBySide::feed() {
                 continue;
             file->index = index;
             const RunItem item = m_run.m_items.item(index);
-            file->settings = m_run.m_settings();
+            file->settings = m_run.m_fileSettings();
             file->source = m_run.open(item, file->result);
         } catch (...) {
             file->error = std::current_exception();
@@ -485,7 +488,7 @@ std::unique_ptr<InputFile> Run::open(const RunItem& item, FileResult& result) {
     return source;
 }
 
-bool Run::readFile(InputFile& source, const RunSettings& settings, const std::string& itemName,
+bool Run::readFile(InputFile& source, const FileSettings& settings, const std::string& itemName,
                    std::span<std::uint8_t> head, Outlet& outlet, std::string& readFailure) {
     if (settings.search == SearchMode::WholeFile)
         return readWholeFile(source, settings, itemName, outlet, readFailure);
@@ -493,7 +496,7 @@ bool Run::readFile(InputFile& source, const RunSettings& settings, const std::st
 }
 
 // The default search: one IT or S3M module in the file's head, running to the end of the file.
-bool Run::readFileStart(InputFile& source, const RunSettings& settings, const std::string& itemName,
+bool Run::readFileStart(InputFile& source, const FileSettings& settings, const std::string& itemName,
                         std::span<std::uint8_t> head, Outlet& outlet, std::string& readFailure) {
     std::string error;
     const std::int64_t got = source.readAt(0, head, error);
@@ -516,7 +519,7 @@ bool Run::readFileStart(InputFile& source, const RunSettings& settings, const st
 // searched the same way, up to kMaxArchiveDepth archives deep and within one budget of unpacking.
 class Run::WholeFileSearch : public MemberVisitor {
 public:
-    WholeFileSearch(Run& run, const RunSettings& settings, const std::string& itemName, Outlet& outlet,
+    WholeFileSearch(Run& run, const FileSettings& settings, const std::string& itemName, Outlet& outlet,
                     std::uint64_t fileSize)
         : m_run(run), m_settings(settings), m_itemName(itemName), m_outlet(outlet), m_fileSize(fileSize),
           m_budget(settings.maxUnpacked > 0 ? settings.maxUnpacked : UnpackBudget::defaultLimit(fileSize)) {}
@@ -601,7 +604,7 @@ public:
 
 private:
     Run& m_run;
-    const RunSettings& m_settings;
+    const FileSettings& m_settings;
     const std::string& m_itemName;
     Outlet& m_outlet;
     const std::uint64_t m_fileSize;
@@ -614,7 +617,7 @@ private:
 };
 
 // The whole-file search: every module anywhere in the file, each exactly as long as it is.
-bool Run::readWholeFile(InputFile& source, const RunSettings& settings, const std::string& itemName, Outlet& outlet,
+bool Run::readWholeFile(InputFile& source, const FileSettings& settings, const std::string& itemName, Outlet& outlet,
                         std::string& readFailure) {
     std::string error;
     std::uint64_t size = 0;
@@ -634,7 +637,7 @@ bool Run::readWholeFile(InputFile& source, const RunSettings& settings, const st
 
 // Copies one module into its temporary and hands it on; false when the file is abandoned.
 bool Run::prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::uint64_t length, std::uint64_t missing,
-                        const InsidePath& inside, const std::string& itemName, const RunSettings& settings,
+                        const InsidePath& inside, const std::string& itemName, const FileSettings& settings,
                         Outlet& outlet, const CopyProgress& progress) {
     ModuleResult module;
     module.kind = toWrite.kind;
@@ -649,7 +652,7 @@ bool Run::prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::ui
     } else {
         const NameClash clash = settings.search == SearchMode::WholeFile ? NameClash::NextNumber : NameClash::MoveAside;
         prepared = m_writer.prepare(source, toWrite, {itemName, settings.naming, settings.destination, clash},
-                                    settings.listOnly, progress);
+                                    m_settings.listOnly, progress);
         if (prepared.stopped)
             return false;
         // Only modules that will be written (or listed) are worth a look; a player's load is the
@@ -752,7 +755,7 @@ void Run::runOneByOne() {
         if (!m_items.isSelected(index))
             continue;
         const RunItem item = m_items.item(index);
-        const RunSettings settings = m_settings();
+        const FileSettings settings = m_fileSettings();
         FileResult result;
         bool finished = true;
         if (const std::unique_ptr<InputFile> source = open(item, result)) {
@@ -768,8 +771,8 @@ void Run::runOneByOne() {
 }
 
 RunReport Run::run() {
-    const RunSettings first = m_settings();
-    m_report.listOnly = first.listOnly;
+    const FileSettings first = m_fileSettings();
+    m_report.listOnly = m_settings.listOnly;
     const std::string& destination = first.destination;
     if (destination.empty()) {
         m_report.status = RunReport::Status::DestinationError;
@@ -777,7 +780,7 @@ RunReport Run::run() {
         return std::move(m_report);
     }
     // A listing writes nothing, so a destination that is yet to be made is fine for it.
-    if (!first.listOnly && !m_fs.isDirectory(destination)) {
+    if (!m_settings.listOnly && !m_fs.isDirectory(destination)) {
         m_report.status = RunReport::Status::DestinationError;
         m_report.error = "The destination folder \"" + destination + "\" does not exist.";
         return std::move(m_report);
@@ -798,10 +801,10 @@ RunReport Run::run() {
         FileIdentity identity;
         return fs.identity(path, identity) && sources->contains(identity);
     });
-    if (first.jobs <= 1) {
+    if (m_settings.jobs <= 1) {
         runOneByOne();
     } else {
-        SideBySide sideBySide(*this, first.jobs);
+        SideBySide sideBySide(*this, m_settings.jobs);
         sideBySide.run();
     }
     return std::move(m_report);
@@ -809,9 +812,9 @@ RunReport Run::run() {
 
 } // namespace
 
-RunReport runConversion(RunItems& items, const std::function<RunSettings()>& settings, RunObserver& observer,
-                        FileSystem& fs) {
-    return Run(items, settings, observer, fs).run();
+RunReport runConversion(RunItems& items, const RunSettings& settings, const std::function<FileSettings()>& fileSettings,
+                        RunObserver& observer, FileSystem& fs) {
+    return Run(items, settings, fileSettings, observer, fs).run();
 }
 
 int defaultJobCount() {

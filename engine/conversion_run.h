@@ -40,18 +40,22 @@ private:
     std::set<std::tuple<std::string, InsidePath, std::uint64_t>> m_chosen;
 };
 
-/// The choices a run follows, asked afresh before every file: a front end may change them during a
-/// run, and the change applies from the next file on.
+/// What holds for the whole run, taken once when it starts.
 struct RunSettings {
-    NamingRule naming = NamingRule::Original;
-    SearchMode search = SearchMode::FileStart;
-    std::string destination;
     /// Find and name the modules, but write nothing: each module is reported as found, under the
     /// name a real run would give it at that moment, earlier modules of the same run included.
     bool listOnly = false;
     /// Files handled at once (read, searched and copied side by side; always named, published and
-    /// reported in list order, exactly as one job would). Taken from the settings the run starts with.
+    /// reported in list order, exactly as one job would).
     int jobs = 1;
+};
+
+/// The choices each file follows, asked afresh before every file: a front end may change them during
+/// a run, and the change applies from the next file on.
+struct FileSettings {
+    NamingRule naming = NamingRule::Original;
+    SearchMode search = SearchMode::FileStart;
+    std::string destination;
     /// Opens the archives that the whole-file search meets; without one, bytes are searched only as
     /// they are.
     std::shared_ptr<ArchiveOpener> archives{};
@@ -188,9 +192,10 @@ struct RunReport {
     std::string summary() const;
 };
 
-/// Converts every selected item in list order. The destination must be an existing folder: asking
-/// about and creating a missing one is the front end's part, before the run.
-RunReport runConversion(RunItems& items, const std::function<RunSettings()>& settings, RunObserver& observer,
-                        FileSystem& fs);
+/// Converts every selected item in list order, each file with the fileSettings asked before it
+/// (and once more before the run, for its destination). The destination must be an existing folder:
+/// asking about and creating a missing one is the front end's part, before the run.
+RunReport runConversion(RunItems& items, const RunSettings& settings, const std::function<FileSettings()>& fileSettings,
+                        RunObserver& observer, FileSystem& fs);
 
 } // namespace zendrow

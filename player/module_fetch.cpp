@@ -107,11 +107,9 @@ struct Listing {
     ModuleCopier copier;
 };
 
-std::unique_ptr<Listing> listFile(FileSystem& fs, const RunItem& item, const RunSettings& search, std::size_t call) {
+std::unique_ptr<Listing> listFile(FileSystem& fs, const RunItem& item, const FileSettings& search, std::size_t call) {
     auto listing = std::make_unique<Listing>(Listing{std::nullopt, ModuleCopier(call)});
-    RunSettings settings = search;
-    settings.listOnly = true;
-    settings.jobs = 1;
+    FileSettings settings = search;
     // Only the names depend on the destination, and a listing creates nothing there.
     if (settings.destination.empty())
         settings.destination = item.folder.empty() ? std::string(".") : item.folder;
@@ -119,7 +117,7 @@ std::unique_ptr<Listing> listFile(FileSystem& fs, const RunItem& item, const Run
     settings.examiner = std::shared_ptr<ModuleExaminer>(std::shared_ptr<void>(), &listing->copier);
     OneFile oneFile(item.folder, item.name);
     runConversion(
-        oneFile, [&] { return settings; }, oneFile, fs);
+        oneFile, RunSettings{.listOnly = true, .jobs = 1}, [&] { return settings; }, oneFile, fs);
     listing->result = std::move(oneFile.m_result);
     return listing;
 }
@@ -127,7 +125,7 @@ std::unique_ptr<Listing> listFile(FileSystem& fs, const RunItem& item, const Run
 } // namespace
 
 bool fetchModuleBytes(FileSystem& fs, const std::string& path, const ModuleResult& module, std::size_t indexInFile,
-                      const RunSettings& search, std::vector<std::uint8_t>& out, std::string& error) {
+                      const FileSettings& search, std::vector<std::uint8_t>& out, std::string& error) {
     out.clear();
     if (module.length > ModulePlayer::kMaxBytes) {
         error = "larger than " + std::to_string(ModulePlayer::kMaxBytes >> 20) + " MiB";

@@ -18,6 +18,6 @@ namespace zendrow::player {
 /// error when the file cannot be read, no longer holds that module ("the file has changed"), or
 /// the module is larger than ModulePlayer::kMaxBytes.
 bool fetchModuleBytes(FileSystem& fs, const std::string& path, const ModuleResult& module, std::size_t indexInFile,
-                      const RunSettings& search, std::vector<std::uint8_t>& out, std::string& error);
+                      const FileSettings& search, std::vector<std::uint8_t>& out, std::string& error);
 
 } // namespace zendrow::player

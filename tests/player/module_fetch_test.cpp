@@ -56,7 +56,7 @@ protected:
 
     test::TempDir m_dir;
     DiskFileSystem m_disk;
-    RunSettings m_search;
+    FileSettings m_search;
 };
 
 // Every module of the file, in the clear or inside a member, is fetched as the run wrote it.
