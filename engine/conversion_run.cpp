@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <variant>
 
 #include "engine/file_reader.h"
 #include "engine/module_writer.h"
@@ -107,15 +108,29 @@ public:
     void run();
 
 private:
-    struct Event {
-        enum class Type { Progress, Module, NotOpened, NotOpenedUnlisted }; ///< the last counts in done
-        Type type = Type::Progress;
+    // What a worker's outlet was told, kept to be told again to the direct outlet in the file's turn.
+    struct Progress {
         std::uint64_t done = 0;
         std::uint64_t total = 0;
+        bool replay(Outlet& outlet) { return outlet.progress(done, total); }
+    };
+    struct Module {
         ModuleResult module;
         PreparedModule prepared;
-        NotOpenedMember notOpened;
+        bool replay(Outlet& outlet) { return outlet.module(std::move(module), std::move(prepared)); }
     };
+    struct NotOpened {
+        NotOpenedMember member;
+        bool replay(Outlet& outlet) { return outlet.notOpened(std::move(member)); }
+    };
+    struct NotOpenedUnlisted {
+        std::uint64_t count = 0;
+        bool replay(Outlet& outlet) {
+            outlet.notOpenedUnlisted(count);
+            return true;
+        }
+    };
+    using Event = std::variant<Progress, Module, NotOpened, NotOpenedUnlisted>;
 
     struct File {
         int index = 0;
@@ -184,7 +199,7 @@ public:
     Queue(SideBySide& run, File& file) : m_run(run), m_file(file) {}
     bool progress(std::uint64_t done, std::uint64_t total) override {
         const std::lock_guard lock(m_run.m_mutex);
-        m_file.events.push_back({Event::Type::Progress, done, total, {}, {}, {}});
+        m_file.events.push_back(Progress{done, total});
         m_run.tellRunAbout(m_file);
         return !m_run.m_stop;
     }
@@ -199,20 +214,20 @@ public:
             lock, [&] { return m_run.m_stop || m_run.isHead(m_file) || m_run.m_waitingModules < kWaitingModules; });
         if (m_run.m_stop)
             return false;
-        m_file.events.push_back({Event::Type::Module, 0, 0, std::move(module), std::move(prepared), {}});
+        m_file.events.push_back(Module{std::move(module), std::move(prepared)});
         ++m_run.m_waitingModules;
         m_run.tellRunAbout(m_file);
         return true;
     }
     bool notOpened(NotOpenedMember member) override {
         const std::lock_guard lock(m_run.m_mutex);
-        m_file.events.push_back({Event::Type::NotOpened, 0, 0, {}, {}, std::move(member)});
+        m_file.events.push_back(NotOpened{std::move(member)});
         m_run.tellRunAbout(m_file);
         return !m_run.m_stop;
     }
     void notOpenedUnlisted(std::uint64_t count) override {
         const std::lock_guard lock(m_run.m_mutex);
-        m_file.events.push_back({Event::Type::NotOpenedUnlisted, count, 0, {}, {}, {}});
+        m_file.events.push_back(NotOpenedUnlisted{count});
         m_run.tellRunAbout(m_file);
     }
 
@@ -346,7 +361,7 @@ void Run::SideBySide::publishAll() {
                 events.swap(head->events);
                 read = head->read;
                 for (const Event& event : events)
-                    m_waitingModules -= event.type == Event::Type::Module ? 1 : 0;
+                    m_waitingModules -= std::holds_alternative<Module>(event) ? 1 : 0;
                 if (!events.empty())
                     m_room.notify_all();
             }
@@ -357,25 +372,15 @@ void Run::SideBySide::publishAll() {
         }
         if (!head)
             continue;
-        // The events as one job would have acted on them: progress, and a question whether to stop
-        // after each; modules published as they come.
-        for (Event& event : events) {
-            if (event.type == Event::Type::Module) {
-                m_run.publishModule(*head->source, std::move(event.module), event.prepared, head->result);
-                continue;
-            }
-            if (event.type == Event::Type::NotOpened) {
-                head->result.notOpened.push_back(std::move(event.notOpened));
-                continue;
-            }
-            if (event.type == Event::Type::NotOpenedUnlisted) {
-                head->result.notOpenedUnlisted += event.done;
-                continue;
-            }
-            observer.fileProgress(event.done, event.total);
-            if (observer.stopRequested()) {
-                stopHere(head);
-                return;
+        // The events told to the direct outlet, as one job would have told them: progress, and a
+        // question whether to stop after each; modules published as they come.
+        if (!events.empty()) {
+            Direct direct(m_run, *head->source, head->result);
+            for (Event& event : events) {
+                if (!std::visit([&direct](auto& told) { return told.replay(direct); }, event)) {
+                    stopHere(head);
+                    return;
+                }
             }
         }
         if (!read)
