@@ -36,10 +36,10 @@ ReadEnd FileReader::readFileStart(std::span<std::uint8_t> head) {
     const LocateResult located = locateModule(window);
     if (!located.found || (m_settings.chosen && !m_settings.chosen->contains(m_itemName, {}, located.start)))
         return {};
-    const ModuleToWrite toWrite{located.kind, located.start, std::nullopt, moduleTitle(window, located)};
     std::uint64_t size = 0;
     const std::uint64_t length = m_source.size(size, error) && size >= located.start ? size - located.start : 0;
-    const bool going = prepareModule(m_source, toWrite, length, 0, {}, m_itemName, [&](std::uint64_t copied) {
+    const ModuleFound found{{located.kind, located.start, std::nullopt, moduleTitle(window, located)}, length};
+    const bool going = prepareModule({m_source, {}, m_itemName}, found, [&](std::uint64_t copied) {
         return m_outlet.progress(located.start + copied, size);
     });
     return {!going, {}};
@@ -73,11 +73,11 @@ public:
             [&](const FoundModule& found) {
                 if (m_settings.chosen && !m_settings.chosen->contains(fileName, m_inside, found.offset))
                     return true;
-                const ModuleToWrite toWrite{found.kind, found.offset, found.length, found.title};
-                m_going = m_reader.prepareModule(
-                    bytes, toWrite, found.length, found.missing, m_inside, itemName, [&](std::uint64_t copied) {
-                        return m_outlet.progress(inFile ? found.offset + copied : m_done, m_fileSize);
-                    });
+                const ModuleFound module{
+                    {found.kind, found.offset, found.length, found.title}, found.length, found.missing};
+                m_going = m_reader.prepareModule({bytes, m_inside, itemName}, module, [&](std::uint64_t copied) {
+                    return m_outlet.progress(inFile ? found.offset + copied : m_done, m_fileSize);
+                });
                 return m_going;
             },
             [&](std::uint64_t done) {
@@ -161,15 +161,14 @@ ReadEnd FileReader::readWholeFile() {
 }
 
 // Copies one module into its temporary and hands it on; false when the file is abandoned.
-bool FileReader::prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::uint64_t length,
-                               std::uint64_t missing, const InsidePath& inside, const std::string& itemName,
-                               const CopyProgress& progress) {
+bool FileReader::prepareModule(const ModulePlace& place, const ModuleFound& found, const CopyProgress& progress) {
+    const ModuleToWrite& toWrite = found.toWrite;
     ModuleResult module;
     module.kind = toWrite.kind;
-    module.inside = inside;
+    module.inside = place.inside;
     module.offset = toWrite.offset;
-    module.length = length;
-    module.missing = missing;
+    module.length = found.length;
+    module.missing = found.missing;
     module.title = titleToUtf8(toWrite.title, toWrite.kind);
     PreparedModule prepared;
     if (m_settings.destination.empty()) {
@@ -177,14 +176,15 @@ bool FileReader::prepareModule(InputFile& source, const ModuleToWrite& toWrite, 
     } else {
         const NameClash clash =
             m_settings.search == SearchMode::WholeFile ? NameClash::NextNumber : NameClash::MoveAside;
-        prepared = m_writer.prepare(source, toWrite, {itemName, m_settings.naming, m_settings.destination, clash},
-                                    m_listOnly, progress);
+        prepared =
+            m_writer.prepare(place.bytes, toWrite, {place.itemName, m_settings.naming, m_settings.destination, clash},
+                             m_listOnly, progress);
         if (prepared.stopped)
             return false;
         // Only modules that will be written (or listed) are worth a look; a player's load is the
         // dearest step of a module after its copy.
         if (m_settings.examiner && prepared.reason.empty())
-            module.details = m_settings.examiner->examine(source, toWrite.offset, length);
+            module.details = m_settings.examiner->examine(place.bytes, toWrite.offset, found.length);
     }
     return m_outlet.module(std::move(module), std::move(prepared));
 }

@@ -41,6 +41,21 @@ struct ReadEnd {
     std::string failure;    ///< why the file could not be read to its end, when it could not
 };
 
+/// Where a module lies: the bytes that hold it (the file itself, or a member unpacked from it), the
+/// members around those bytes, and the name its output takes when its title gives none.
+struct ModulePlace {
+    InputFile& bytes;
+    const InsidePath& inside;
+    const std::string& itemName;
+};
+
+/// A module found in its place: what to copy, and what to report of it.
+struct ModuleFound {
+    ModuleToWrite toWrite;
+    std::uint64_t length = 0;  ///< bytes the output holds
+    std::uint64_t missing = 0; ///< bytes that lie past the end of its place's bytes
+};
+
 /// The reading of one open file into results: its search, and each module found copied into its
 /// temporary and handed to the outlet. It looks at no output name and touches nothing of the run
 /// but the outlet, so files are read on several threads at once.
@@ -60,8 +75,7 @@ private:
 
     ReadEnd readFileStart(std::span<std::uint8_t> head);
     ReadEnd readWholeFile();
-    bool prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::uint64_t length, std::uint64_t missing,
-                       const InsidePath& inside, const std::string& itemName, const CopyProgress& progress);
+    bool prepareModule(const ModulePlace& place, const ModuleFound& found, const CopyProgress& progress);
 
     InputFile& m_source;
     const std::string& m_itemName;

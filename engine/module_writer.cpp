@@ -196,10 +196,4 @@ WriteResult ModuleWriter::write(InputFile& source, const ModuleToWrite& module, 
     return publish(source, prepared);
 }
 
-WriteResult ModuleWriter::plan(InputFile& source, const ModuleToWrite& module, const std::string& itemName,
-                               NamingRule rule, const std::string& destination, NameClash clash) {
-    PreparedModule prepared = prepare(source, module, {itemName, rule, destination, clash}, true);
-    return publish(source, prepared);
-}
-
 } // namespace zendrow

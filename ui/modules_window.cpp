@@ -464,11 +464,12 @@ void ModulesWindow::playCurrentRow() {
     m_positionLabel->setText(tr("Loading..."));
     // A module inside an archive is unpacked again to be played: never on the GUI thread.
     m_fetching = QtConcurrent::run([fs = &m_fs, row, search = zendrow::runSetup(m_foundWith).file] {
+        zendrow::player::FetchedModule module =
+            zendrow::player::fetchModuleBytes(*fs, {row.sourcePath, row.module, row.indexInFile, search});
         Fetched fetched;
-        std::string error;
-        if (!zendrow::player::fetchModuleBytes(*fs, row.sourcePath, row.module, row.indexInFile, search, fetched.bytes,
-                                               error))
-            fetched.failure = QString::fromStdString(error);
+        fetched.bytes = std::move(module.bytes);
+        if (!module.fetched)
+            fetched.failure = QString::fromStdString(module.error);
         return fetched;
     });
     auto* watcher = new QFutureWatcher<Fetched>(this);
