@@ -37,8 +37,12 @@ ReadEnd FileReader::readFileStart(std::span<std::uint8_t> head) {
     if (!located.found || (m_settings.chosen && !m_settings.chosen->contains(m_itemName, {}, located.start)))
         return {};
     std::uint64_t size = 0;
-    const std::uint64_t length = m_source.size(size, error) && size >= located.start ? size - located.start : 0;
-    const ModuleFound found{{located.kind, located.start, std::nullopt, moduleTitle(window, located)}, length};
+    const bool measured = m_source.size(size, error);
+    const std::uint64_t length = measured && size >= located.start ? size - located.start : 0;
+    // The copy runs to the end of the file as measured here: measuring it again tells nothing new.
+    const ModuleFound found{{located.kind, located.start, std::nullopt, moduleTitle(window, located),
+                             measured ? std::optional(size) : std::nullopt},
+                            length};
     const bool going = prepareModule({m_source, {}, m_itemName}, found, [&](std::uint64_t copied) {
         return m_outlet.progress(located.start + copied, size);
     });

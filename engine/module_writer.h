@@ -21,6 +21,8 @@ struct ModuleToWrite {
     std::uint64_t offset = 0;
     std::optional<std::uint64_t> length; ///< none: up to the end of the source
     std::string title;                   ///< the title's raw bytes
+    /// The source's size as the caller has just measured it; none: measured when the copy starts.
+    std::optional<std::uint64_t> sourceSize{};
 };
 
 /// What to do when something is already at an output's name.
