@@ -153,16 +153,27 @@ private:
     void publishAll();
     void stopHere(const std::shared_ptr<File>& head);
     bool isHead(const File& file) const { return !m_inFlight.empty() && m_inFlight.front().get() == &file; }
-    /// Wakes the run's thread: something it may act on has changed.
-    void tellRun() {
+    // The threads are woken once the lock is let go: woken under it, they would only wait for it.
+    // The run's thread is woken once until it looks again, as a file's events come in bursts.
+
+    /// Under m_mutex: notes that something the run's thread may act on has changed; true when it
+    /// is to be woken.
+    bool changed() {
         ++m_generation;
-        m_toRun.notify_one();
+        const bool wake = m_runWaiting;
+        m_runWaiting = false;
+        return wake;
     }
-    /// Notes a change in file; only the file in turn is worth waking the run's thread for, as the
-    /// others are taken up without waiting once they are in turn.
-    void tellRunAbout(const File& file) {
-        ++m_generation;
+    /// Under m_mutex: notes a change in file. Only the file in turn is worth waking the run's
+    /// thread for, as the others are taken up without waiting once they are in turn.
+    bool changedIn(const File& file) {
         if (isHead(file))
+            return changed();
+        ++m_generation;
+        return false;
+    }
+    void wakeRunIf(bool wake) {
+        if (wake)
             m_toRun.notify_one();
     }
     void stopAll() {
@@ -184,6 +195,7 @@ private:
     std::condition_variable m_toWorkers;          ///< workers wait for a file in m_unread
     std::condition_variable m_room;               ///< workers wait for their file's turn or room in the queues
     std::uint64_t m_generation = 0;               ///< counts every change the run's thread may act on
+    bool m_runWaiting = false;                    ///< the run's thread waits and has not been woken yet
     std::deque<std::shared_ptr<File>> m_inFlight; ///< opened and not yet published, in list order
     std::deque<std::shared_ptr<File>> m_unread;   ///< of those, the ones no worker has taken yet
     bool m_mayOpen = false;                       ///< the feeder may open the next file
@@ -197,10 +209,11 @@ private:
 class Run::SideBySide::Queue : public Outlet {
 public:
     Queue(SideBySide& run, File& file) : m_run(run), m_file(file) {}
+    // Progress alone wakes nobody: the run's thread looks every kStopPoll anyway.
     bool progress(std::uint64_t done, std::uint64_t total) override {
         const std::lock_guard lock(m_run.m_mutex);
         m_file.events.push_back(Progress{done, total});
-        m_run.tellRunAbout(m_file);
+        ++m_run.m_generation;
         return !m_run.m_stop;
     }
     bool stopping() override {
@@ -208,27 +221,41 @@ public:
         return m_run.m_stop;
     }
     bool module(ModuleResult module, PreparedModule prepared) override {
-        std::unique_lock lock(m_run.m_mutex);
-        // The file in turn never waits; the others keep few temporaries open.
-        m_run.m_room.wait(
-            lock, [&] { return m_run.m_stop || m_run.isHead(m_file) || m_run.m_waitingModules < kWaitingModules; });
-        if (m_run.m_stop)
-            return false;
-        m_file.events.push_back(Module{std::move(module), std::move(prepared)});
-        ++m_run.m_waitingModules;
-        m_run.tellRunAbout(m_file);
+        bool wake = false;
+        {
+            std::unique_lock lock(m_run.m_mutex);
+            // The file in turn never waits; the others keep few temporaries open.
+            m_run.m_room.wait(
+                lock, [&] { return m_run.m_stop || m_run.isHead(m_file) || m_run.m_waitingModules < kWaitingModules; });
+            if (m_run.m_stop)
+                return false;
+            m_file.events.push_back(Module{std::move(module), std::move(prepared)});
+            ++m_run.m_waitingModules;
+            wake = m_run.changedIn(m_file);
+        }
+        m_run.wakeRunIf(wake);
         return true;
     }
     bool notOpened(NotOpenedMember member) override {
-        const std::lock_guard lock(m_run.m_mutex);
-        m_file.events.push_back(NotOpened{std::move(member)});
-        m_run.tellRunAbout(m_file);
-        return !m_run.m_stop;
+        bool wake = false;
+        bool going = false;
+        {
+            const std::lock_guard lock(m_run.m_mutex);
+            m_file.events.push_back(NotOpened{std::move(member)});
+            wake = m_run.changedIn(m_file);
+            going = !m_run.m_stop;
+        }
+        m_run.wakeRunIf(wake);
+        return going;
     }
     void notOpenedUnlisted(std::uint64_t count) override {
-        const std::lock_guard lock(m_run.m_mutex);
-        m_file.events.push_back(NotOpenedUnlisted{count});
-        m_run.tellRunAbout(m_file);
+        bool wake = false;
+        {
+            const std::lock_guard lock(m_run.m_mutex);
+            m_file.events.push_back(NotOpenedUnlisted{count});
+            wake = m_run.changedIn(m_file);
+        }
+        m_run.wakeRunIf(wake);
     }
 
 private:
@@ -280,27 +307,40 @@ void Run::SideBySide::feed() {
         } catch (...) {
             file->error = std::current_exception();
             file->source.reset();
-            const std::lock_guard lock(m_mutex);
-            file->read = true;
-            m_inFlight.push_back(std::move(file));
-            m_fedAll = true;
-            tellRun();
+            bool wake = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                file->read = true;
+                m_inFlight.push_back(std::move(file));
+                m_fedAll = true;
+                wake = changed();
+            }
+            wakeRunIf(wake);
             return;
         }
-        const std::lock_guard lock(m_mutex);
-        if (file->source) {
-            m_unread.push_back(file);
-            m_toWorkers.notify_one();
-        } else {
-            file->read = true;
+        const bool toRead = file->source != nullptr;
+        bool wake = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (toRead)
+                m_unread.push_back(file);
+            else
+                file->read = true;
+            m_inFlight.push_back(std::move(file));
+            m_mayOpen = false;
+            wake = changed();
         }
-        m_inFlight.push_back(std::move(file));
-        m_mayOpen = false;
-        tellRun();
+        if (toRead)
+            m_toWorkers.notify_one();
+        wakeRunIf(wake);
     }
-    const std::lock_guard lock(m_mutex);
-    m_fedAll = true;
-    tellRun();
+    bool wake = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_fedAll = true;
+        wake = changed();
+    }
+    wakeRunIf(wake);
 }
 
 void Run::SideBySide::work() {
@@ -324,12 +364,16 @@ void Run::SideBySide::work() {
         } catch (...) {
             error = std::current_exception();
         }
-        const std::lock_guard lock(m_mutex);
-        file->read = true;
-        file->abandoned = end.abandoned;
-        file->readFailure = std::move(end.failure);
-        file->error = error;
-        tellRunAbout(*file);
+        bool wake = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            file->read = true;
+            file->abandoned = end.abandoned;
+            file->readFailure = std::move(end.failure);
+            file->error = error;
+            wake = changedIn(*file);
+        }
+        wakeRunIf(wake);
     }
 }
 
@@ -342,17 +386,25 @@ void Run::SideBySide::publishAll() {
         std::shared_ptr<File> head;
         std::deque<Event> events;
         bool read = false;
+        bool mayOpen = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!stopping && !m_mayOpen && !m_fedAll && m_inFlight.size() < kFilesInFlightPerJob * m_jobs)
+                mayOpen = m_mayOpen = true;
+        }
+        if (mayOpen)
+            m_toFeeder.notify_one();
+        bool room = false;
         {
             std::unique_lock lock(m_mutex);
-            if (!stopping && !m_mayOpen && !m_fedAll && m_inFlight.size() < kFilesInFlightPerJob * m_jobs) {
-                m_mayOpen = true;
-                m_toFeeder.notify_one();
-            }
             if (!stopping) {
                 if (m_inFlight.empty() && m_fedAll)
                     return;
-                if (!published)
+                if (!published && m_generation == seen) {
+                    m_runWaiting = true;
                     m_toRun.wait_for(lock, kStopPoll, [&] { return m_generation != seen; });
+                    m_runWaiting = false;
+                }
                 seen = m_generation;
             }
             published = false;
@@ -362,10 +414,11 @@ void Run::SideBySide::publishAll() {
                 read = head->read;
                 for (const Event& event : events)
                     m_waitingModules -= std::holds_alternative<Module>(event) ? 1 : 0;
-                if (!events.empty())
-                    m_room.notify_all();
+                room = !events.empty();
             }
         }
+        if (room)
+            m_room.notify_all();
         if (stopping) {
             stopHere(head);
             return;
@@ -397,8 +450,8 @@ void Run::SideBySide::publishAll() {
             const std::lock_guard lock(m_mutex);
             m_inFlight.pop_front();
             m_lastDone = head->index;
-            m_room.notify_all();
         }
+        m_room.notify_all();
         published = true;
         if (m_run.endFile(head->index, head->result, false))
             return;
