@@ -67,7 +67,8 @@ private:
     RunTally m_tally{m_settings.listOnly};
 };
 
-// One job: each module is published as soon as it is copied, as the observer hears of it.
+// The direct path: each module is published as soon as it is copied, as the observer hears of it.
+// One job reads into it; several jobs tell it again what their queues hold, in the file's turn.
 class Run::Direct : public Outlet {
 public:
     Direct(Run& run, InputFile& source, FileResult& result) : m_run(run), m_source(source), m_result(result) {}
