@@ -13,6 +13,7 @@
 #endif
 
 #include "app/result_printer.h"
+#include "app/run_setup.h"
 #include "archive/archive_layer.h"
 #include "engine/ascii_text.h"
 #include "engine/conversion_run.h"
@@ -20,9 +21,6 @@
 #include "engine/folder_listing.h"
 #include "engine/formats/module_formats.h"
 #include "engine/utf8_path.h"
-#ifdef ZENDROW_HAS_PLAYER
-#include "player/openmpt_examiner.h"
-#endif
 
 namespace zendrow {
 
@@ -212,23 +210,19 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (!printer.outputError().empty())
         return outputFailed(err, printer.outputError());
 
-    RunSettings settings;
-    settings.naming = options.names == "original" ? NamingRule::Original : NamingRule::FromSourceFiles;
-    settings.search = options.scan ? SearchMode::WholeFile : SearchMode::FileStart;
-    settings.destination = options.destination;
-    settings.listOnly = options.list;
-    settings.jobs = options.jobs;
-    if (options.scan)
-        settings.archives = std::make_shared<archive::ArchiveLayer>(options.passwords);
-    settings.maxUnpacked = options.maxUnpacked;
-#ifdef ZENDROW_HAS_PLAYER
-    if (options.details)
-        settings.examiner = std::make_shared<player::OpenMptExaminer>();
-#endif
+    const RunSetup setup =
+        runSetup({.naming = options.names == "original" ? NamingRule::Original : NamingRule::FromSourceFiles,
+                  .search = options.scan ? SearchMode::WholeFile : SearchMode::FileStart,
+                  .destination = options.destination,
+                  .passwords = options.passwords,
+                  .maxUnpacked = options.maxUnpacked,
+                  .details = options.details,
+                  .jobs = options.jobs,
+                  .listOnly = options.list});
     ArgumentItems runItems(std::move(items));
     ResultPrinter runPrinter(style, runItems.count(), out, err);
     RunReport report = runConversion(
-        runItems, [&] { return settings; }, runPrinter, fs);
+        runItems, setup.run, [&] { return setup.file; }, runPrinter, fs);
     runPrinter.clearProgress();
     if (!runPrinter.outputError().empty())
         return outputFailed(err, runPrinter.outputError());

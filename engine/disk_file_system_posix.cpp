@@ -79,8 +79,9 @@ public:
 class PosixOutputFile : public OutputFile, public FdFile {
 public:
     PosixOutputFile(int fd, std::string temporaryPath) : FdFile(fd), m_temporaryPath(std::move(temporaryPath)) {
+        // Only a named one needs its identity, to be taken away by that name.
         struct stat st {};
-        if (::fstat(fd, &st) == 0)
+        if (!m_temporaryPath.empty() && ::fstat(fd, &st) == 0)
             m_identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     }
     ~PosixOutputFile() override {
@@ -255,8 +256,8 @@ std::unique_ptr<InputFile> DiskFileSystem::openForReading(const std::string& pat
             return nullptr;
         }
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    // Of the flags that F_SETFL changes, the file was opened with O_NONBLOCK alone: no need to ask.
+    if (::fcntl(fd, F_SETFL, 0) != 0) {
         error = errnoText(errno);
         return nullptr;
     }

@@ -106,8 +106,8 @@ int& ModuleWriter::nextNumber(FileSystem& fs, const std::string& firstPath) {
 
 bool ModuleWriter::moduleLength(InputFile& source, const ModuleToWrite& module, std::uint64_t& length,
                                 std::string& reason) {
-    std::uint64_t sourceSize = 0;
-    if (!source.size(sourceSize, reason)) {
+    std::uint64_t sourceSize = module.sourceSize.value_or(0);
+    if (!module.sourceSize && !source.size(sourceSize, reason)) {
         reason = "cannot read the source file: " + reason;
         return false;
     }
@@ -193,12 +193,6 @@ WriteResult ModuleWriter::write(InputFile& source, const ModuleToWrite& module, 
                                 NamingRule rule, const std::string& destination, NameClash clash,
                                 const CopyProgress& progress) {
     PreparedModule prepared = prepare(source, module, {itemName, rule, destination, clash}, false, progress);
-    return publish(source, prepared);
-}
-
-WriteResult ModuleWriter::plan(InputFile& source, const ModuleToWrite& module, const std::string& itemName,
-                               NamingRule rule, const std::string& destination, NameClash clash) {
-    PreparedModule prepared = prepare(source, module, {itemName, rule, destination, clash}, true);
     return publish(source, prepared);
 }
 

@@ -21,6 +21,8 @@ struct ModuleToWrite {
     std::uint64_t offset = 0;
     std::optional<std::uint64_t> length; ///< none: up to the end of the source
     std::string title;                   ///< the title's raw bytes
+    /// The source's size as the caller has just measured it; none: measured when the copy starts.
+    std::optional<std::uint64_t> sourceSize{};
 };
 
 /// What to do when something is already at an output's name.
@@ -33,7 +35,7 @@ enum class NameClash {
 struct WriteResult {
     bool written = false;
     bool stopped = false;   ///< abandoned because progress asked to stop; nothing of it was published
-    std::string outputPath; ///< where the module went (or, from plan, would go)
+    std::string outputPath; ///< where the module went (or, in a listing, would go)
     std::string reason;     ///< why not, when not written
 };
 
@@ -88,13 +90,9 @@ public:
     WriteResult write(InputFile& source, const ModuleToWrite& module, const std::string& itemName, NamingRule rule,
                       const std::string& destination, NameClash clash, const CopyProgress& progress = {});
 
-    /// The name that write would give the module now, writing nothing: the same steps as write, on a
-    /// disk that only records names (ListingFileSystem). The names given by earlier plans of this
-    /// writer count as taken, as the files of a real run would be.
-    WriteResult plan(InputFile& source, const ModuleToWrite& module, const std::string& itemName, NamingRule rule,
-                     const std::string& destination, NameClash clash);
-
-    /// Copies the module into a temporary beside its names (with listOnly, only measures it). Looks
+    /// Copies the module into a temporary beside its names (with listOnly, only measures it: its
+    /// publish then takes the very steps of a real one on a disk that only records names,
+    /// ListingFileSystem, where the names given by earlier listed modules count as taken). Looks
     /// at no name and changes none, so it may run on several threads at once, and beside publish.
     PreparedModule prepare(InputFile& source, const ModuleToWrite& module, const OutputNames& names, bool listOnly,
                            const CopyProgress& progress = {});
@@ -117,7 +115,7 @@ private:
     FileSystem& fileSystem(bool listOnly) { return listOnly ? static_cast<FileSystem&>(m_listing) : m_fs; }
 
     FileSystem& m_fs;
-    ListingFileSystem m_listing; ///< the disk as plans see it, with the names they gave
+    ListingFileSystem m_listing; ///< the disk as listings see it, with the names they gave
     /// Per numbered series, the number after the last one taken, on the real disk and on the
     /// listing's: the numbers before it were taken when looked at, so that a file of many modules of
     /// one title does not look at the whole series again for each (time quadratic in their count).

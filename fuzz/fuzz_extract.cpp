@@ -199,10 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     OneItem item(source.string());
     Recorder recorder;
-    const RunSettings settings{namingRule == 0 ? NamingRule::Original : NamingRule::FromSourceFiles,
-                               wholeFile ? SearchMode::WholeFile : SearchMode::FileStart, destinationText, listOnly};
+    const FileSettings settings{namingRule == 0 ? NamingRule::Original : NamingRule::FromSourceFiles,
+                                wholeFile ? SearchMode::WholeFile : SearchMode::FileStart, destinationText};
     const RunReport report = runConversion(
-        item, [&] { return settings; }, recorder, disk);
+        item, {.listOnly = listOnly}, [&] { return settings; }, recorder, disk);
 
     // Nothing outside the destination: the source untouched, no stray files next to either.
     FUZZ_CHECK(report.status == RunReport::Status::Completed);

@@ -77,27 +77,25 @@ RunItem splitPath(const std::string& path) {
     return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
 }
 
-bool readFromFile(FileSystem& fs, const std::string& path, const ModuleResult& module, std::vector<std::uint8_t>& out,
-                  std::string& error) {
+FetchedModule notFetched(std::string error) {
+    return {false, {}, std::move(error)};
+}
+
+FetchedModule readFromFile(FileSystem& fs, const std::string& path, const ModuleResult& module) {
+    std::string error;
     const std::unique_ptr<InputFile> file = fs.openForReading(path, error);
-    if (!file) {
-        error = "cannot open: " + error;
-        return false;
-    }
+    if (!file)
+        return notFetched("cannot open: " + error);
     std::uint64_t size = 0;
-    if (!file->size(size, error)) {
-        error = "cannot read: " + error;
-        return false;
-    }
-    if (size < module.offset || size - module.offset < module.length) {
-        error = kFileChanged;
-        return false;
-    }
-    if (!readModuleBytes(*file, module.offset, module.length, out, error)) {
-        error = "cannot read: " + error;
-        return false;
-    }
-    return true;
+    if (!file->size(size, error))
+        return notFetched("cannot read: " + error);
+    if (size < module.offset || size - module.offset < module.length)
+        return notFetched(kFileChanged);
+    FetchedModule fetched;
+    if (!readModuleBytes(*file, module.offset, module.length, fetched.bytes, error))
+        return notFetched("cannot read: " + error);
+    fetched.fetched = true;
+    return fetched;
 }
 
 // Lists the file once with a copier of examiner call number call; the modules the run reported
@@ -107,11 +105,9 @@ struct Listing {
     ModuleCopier copier;
 };
 
-std::unique_ptr<Listing> listFile(FileSystem& fs, const RunItem& item, const RunSettings& search, std::size_t call) {
+std::unique_ptr<Listing> listFile(FileSystem& fs, const RunItem& item, const FileSettings& search, std::size_t call) {
     auto listing = std::make_unique<Listing>(Listing{std::nullopt, ModuleCopier(call)});
-    RunSettings settings = search;
-    settings.listOnly = true;
-    settings.jobs = 1;
+    FileSettings settings = search;
     // Only the names depend on the destination, and a listing creates nothing there.
     if (settings.destination.empty())
         settings.destination = item.folder.empty() ? std::string(".") : item.folder;
@@ -119,46 +115,36 @@ std::unique_ptr<Listing> listFile(FileSystem& fs, const RunItem& item, const Run
     settings.examiner = std::shared_ptr<ModuleExaminer>(std::shared_ptr<void>(), &listing->copier);
     OneFile oneFile(item.folder, item.name);
     runConversion(
-        oneFile, [&] { return settings; }, oneFile, fs);
+        oneFile, RunSettings{.listOnly = true, .jobs = 1}, [&] { return settings; }, oneFile, fs);
     listing->result = std::move(oneFile.m_result);
     return listing;
 }
 
 } // namespace
 
-bool fetchModuleBytes(FileSystem& fs, const std::string& path, const ModuleResult& module, std::size_t indexInFile,
-                      const RunSettings& search, std::vector<std::uint8_t>& out, std::string& error) {
-    out.clear();
-    if (module.length > ModulePlayer::kMaxBytes) {
-        error = "larger than " + std::to_string(ModulePlayer::kMaxBytes >> 20) + " MiB";
-        return false;
-    }
+FetchedModule fetchModuleBytes(FileSystem& fs, const ModuleSource& source) {
+    const ModuleResult& module = source.module;
+    if (module.length > ModulePlayer::kMaxBytes)
+        return notFetched("larger than " + std::to_string(ModulePlayer::kMaxBytes >> 20) + " MiB");
     if (module.inside.empty())
-        return readFromFile(fs, path, module, out, error);
+        return readFromFile(fs, source.path, module);
 
-    const RunItem item = splitPath(path);
+    const RunItem item = splitPath(source.path);
+    const std::size_t indexInFile = source.indexInFile;
     // Module number indexInFile is the examiner's call of that number unless an earlier module
     // could not be named (the run then does not look at it): a second listing copies the right call.
     std::size_t call = indexInFile;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::unique_ptr<Listing> listing = listFile(fs, item, search, call);
-        if (!listing->result) {
-            error = "cannot read: the listing was stopped";
-            return false;
-        }
+        const std::unique_ptr<Listing> listing = listFile(fs, item, source.search, call);
+        if (!listing->result)
+            return notFetched("cannot read: the listing was stopped");
         const FileResult& result = *listing->result;
-        if (result.failedItself()) {
-            error = result.reason;
-            return false;
-        }
-        if (result.modules.size() <= indexInFile || !sameModule(result.modules[indexInFile], module)) {
-            error = kFileChanged;
-            return false;
-        }
-        if (!result.modules[indexInFile].details) {
-            error = "cannot read: " + result.modules[indexInFile].reason;
-            return false;
-        }
+        if (result.failedItself())
+            return notFetched(result.reason);
+        if (result.modules.size() <= indexInFile || !sameModule(result.modules[indexInFile], module))
+            return notFetched(kFileChanged);
+        if (!result.modules[indexInFile].details)
+            return notFetched("cannot read: " + result.modules[indexInFile].reason);
         std::size_t examined = 0;
         for (std::size_t i = 0; i < indexInFile; ++i)
             examined += result.modules[i].details ? 1 : 0;
@@ -166,19 +152,13 @@ bool fetchModuleBytes(FileSystem& fs, const std::string& path, const ModuleResul
             call = examined;
             continue;
         }
-        if (!listing->copier.m_copied) {
-            error = kFileChanged;
-            return false;
-        }
-        if (!listing->copier.m_error.empty()) {
-            error = listing->copier.m_error;
-            return false;
-        }
-        out = std::move(listing->copier.m_bytes);
-        return true;
+        if (!listing->copier.m_copied)
+            return notFetched(kFileChanged);
+        if (!listing->copier.m_error.empty())
+            return notFetched(listing->copier.m_error);
+        return {true, std::move(listing->copier.m_bytes), {}};
     }
-    error = kFileChanged;
-    return false;
+    return notFetched(kFileChanged);
 }
 
 } // namespace zendrow::player

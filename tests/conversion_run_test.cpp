@@ -328,7 +328,7 @@ TEST_F(ConversionRunTest, ListingNamesWithoutWriting) {
             frontEnd.selected.push_back(true);
         }
         frontEnd.current.search = c.search;
-        frontEnd.current.listOnly = true;
+        frontEnd.runSettings.listOnly = true;
         const RunReport report = frontEnd.run(disk);
         EXPECT_EQ(report.counts.found, 2);
         EXPECT_EQ(report.counts.converted, 0);
@@ -346,11 +346,11 @@ TEST_F(ConversionRunTest, ListingNamesWithoutWriting) {
 // A title name too long for any disk is not listed: the real run would fall back to the container's.
 TEST_F(ConversionRunTest, ListingGivesTheNameTheRunWouldForATitleTooLongForTheDisk) {
     addItem("long.vnr", test::itModule(std::string(200, '\xdb'))); // "█" takes 3 bytes of UTF-8
-    frontEnd.current.listOnly = true;
+    frontEnd.runSettings.listOnly = true;
     frontEnd.run(disk);
     ASSERT_EQ(frontEnd.results.at(0).modules.size(), 1u);
     EXPECT_EQ(frontEnd.results[0].modules[0].outputPath, out("long.it"));
-    frontEnd.current.listOnly = false;
+    frontEnd.runSettings.listOnly = false;
     frontEnd.results.clear();
     frontEnd.run(disk);
     EXPECT_EQ(frontEnd.results.at(0).outputPath, out("long.it"));

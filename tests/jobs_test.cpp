@@ -131,7 +131,8 @@ Outcome runWith(const JobsCase& c, int jobs) {
     fs::create_directory(dir.path() / "dest");
     FakeRun frontEnd;
     frontEnd.listFolder = dir / "src";
-    frontEnd.current = {c.naming, c.search, dir / "dest", c.listOnly, jobs};
+    frontEnd.runSettings = {c.listOnly, jobs};
+    frontEnd.current = {c.naming, c.search, dir / "dest"};
     for (const NamedBytes& file : c.files) {
         if (!file.bytes.empty())
             test::writeFile(dir / ("src/" + file.name), file.bytes);
@@ -252,7 +253,8 @@ TEST(JobsKillTest, LeavesOnlyWholeOutputs) {
         fs::create_directory(dir.path() / "dest");
         FakeRun frontEnd;
         frontEnd.listFolder = dir / "src";
-        frontEnd.current = {NamingRule::Original, SearchMode::FileStart, dir / "dest", false, 3};
+        frontEnd.runSettings = {false, 3};
+        frontEnd.current = {NamingRule::Original, SearchMode::FileStart, dir / "dest"};
         std::vector<Bytes> modules;
         for (int i = 0; i < 12; ++i) {
             modules.push_back(test::itModule(i % 2 ? "Song" : "T" + std::to_string(i), Bytes(300000, char('a' + i))));

@@ -69,10 +69,10 @@ TEST_P(ProgressLineTest, CountsFilesNotModules) {
     Files items(dir.str(), names);
     std::ostringstream out, err;
     ResultPrinter printer({.showProgress = true}, items.count(), out, err);
-    const RunSettings settings{NamingRule::Original, c.search, dir / "dest", c.listOnly};
+    const FileSettings settings{NamingRule::Original, c.search, dir / "dest"};
     DiskFileSystem disk;
     runConversion(
-        items, [&] { return settings; }, printer, disk);
+        items, {.listOnly = c.listOnly}, [&] { return settings; }, printer, disk);
 
     const std::string shown = err.str();
     std::string lines;

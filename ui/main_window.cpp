@@ -559,26 +559,21 @@ bool MainWindow::destinationReady() {
     return false;
 }
 
-zendrow::RunSettings MainWindow::runSettings() const {
-    zendrow::RunSettings settings;
-    settings.naming = zendrow::namingRuleFromIndex(m_namingButtons->checkedId());
-    settings.search = m_searchButtons->checkedId() == int(zendrow::SearchMode::WholeFile)
-                          ? zendrow::SearchMode::WholeFile
-                          : zendrow::SearchMode::FileStart;
-    settings.destination = toEngineText(destinationFolder());
-    settings.jobs = zendrow::defaultJobCount();
-    if (settings.search == zendrow::SearchMode::WholeFile) {
-        std::vector<std::string> passwords;
-        if (!m_archivePasswordEdit->text().isEmpty())
-            passwords.push_back(m_archivePasswordEdit->text().toStdString());
-        settings.archives = std::make_shared<zendrow::archive::ArchiveLayer>(std::move(passwords));
-    }
-    return settings;
+zendrow::RunChoices MainWindow::runChoices() const {
+    zendrow::RunChoices choices;
+    choices.naming = zendrow::namingRuleFromIndex(m_namingButtons->checkedId());
+    choices.search = m_searchButtons->checkedId() == int(zendrow::SearchMode::WholeFile)
+                         ? zendrow::SearchMode::WholeFile
+                         : zendrow::SearchMode::FileStart;
+    choices.destination = toEngineText(destinationFolder());
+    if (!m_archivePasswordEdit->text().isEmpty())
+        choices.passwords.push_back(m_archivePasswordEdit->text().toStdString());
+    return choices;
 }
 
 void MainWindow::handOverSettings() {
     if (m_session->isRunning())
-        m_session->setSettings(runSettings());
+        m_session->setSettings(zendrow::runSetup(runChoices()));
 }
 
 void MainWindow::handOverList() {
@@ -596,7 +591,7 @@ void MainWindow::convertSelectedFiles() {
         if (m_modulesWindow)
             m_modulesWindow->stopPlaying();
         m_session->setList(toEngineText(m_fileList->directory()), m_fileList->itemNames(), m_fileList->selectedItems());
-        m_session->setSettings(runSettings());
+        m_session->setSettings(zendrow::runSetup(runChoices()));
         if (!m_session->start())
             return;
         m_statusBar->setSimplePanel(false);

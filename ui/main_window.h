@@ -22,7 +22,6 @@ class FileSystem;
 struct FileResult;
 struct RunCounts;
 struct RunReport;
-struct RunSettings;
 } // namespace zendrow
 
 namespace zendrow::ui {
@@ -97,9 +96,9 @@ private:
     /// The destination exists, or the user had it created; false when the run must not start.
     bool destinationReady();
     Files chosenFiles() const override;
-    zendrow::RunSettings currentSettings() const override { return runSettings(); }
+    zendrow::RunChoices currentChoices() const override { return runChoices(); }
     bool prepareDestination() override { return destinationReady(); }
-    zendrow::RunSettings runSettings() const;
+    zendrow::RunChoices runChoices() const;
     /// What a run reads, handed to it whenever it changes.
     void handOverSettings();
     void handOverList();

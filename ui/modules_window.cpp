@@ -24,7 +24,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "player/module_fetch.h"
-#include "player/openmpt_examiner.h"
 #include "ui/container_strip.h"
 #include "ui/dialogs.h"
 #include "ui/engine_text.h"
@@ -46,8 +45,7 @@ constexpr int kRenameDelayMs = 400;
 ModulesWindow::ModulesWindow(ModulesHost& host, Dialogs& dialogs, zendrow::FileSystem& fs, QWidget* parent,
                              ModulePreview* preview)
     : QWidget(parent, Qt::Window), m_host(host), m_dialogs(dialogs), m_fs(fs),
-      m_preview(preview ? preview : new ModulePreview(this)), m_session(std::make_unique<RunSession>(fs)),
-      m_examiner(std::make_shared<zendrow::player::OpenMptExaminer>()) {
+      m_preview(preview ? preview : new ModulePreview(this)), m_session(std::make_unique<RunSession>(fs)) {
     setObjectName(QStringLiteral("modulesWindow"));
     setWindowTitle(tr("Modules - Ombrix Zendrow"));
     createWidgets();
@@ -206,25 +204,25 @@ void ModulesWindow::connectSignals() {
     connect(m_session.get(), &RunSession::finished, this, &ModulesWindow::finishRun);
 }
 
-zendrow::RunSettings ModulesWindow::settingsFor(Pass pass) const {
-    zendrow::RunSettings settings = m_host.currentSettings();
+zendrow::RunChoices ModulesWindow::choicesFor(Pass pass) const {
+    zendrow::RunChoices choices = m_host.currentChoices();
     if (pass != Pass::Find) {
         // The rows are found again the way Find found them, whatever the window's search is now.
-        settings.search = m_foundWith.search;
-        settings.archives = m_foundWith.archives;
-        settings.maxUnpacked = m_foundWith.maxUnpacked;
+        choices.search = m_foundWith.search;
+        choices.passwords = m_foundWith.passwords;
+        choices.maxUnpacked = m_foundWith.maxUnpacked;
     }
-    settings.listOnly = pass != Pass::Extract;
-    settings.chosen = pass == Pass::Find ? nullptr : m_chosen;
-    settings.examiner = pass == Pass::Details ? m_examiner : nullptr;
-    return settings;
+    choices.listOnly = pass != Pass::Extract;
+    choices.chosen = pass == Pass::Find ? nullptr : m_chosen;
+    choices.details = pass == Pass::Details;
+    return choices;
 }
 
-bool ModulesWindow::startPass(Pass pass, const ModulesHost::Files& files, zendrow::RunSettings settings) {
+bool ModulesWindow::startPass(Pass pass, const ModulesHost::Files& files, const zendrow::RunChoices& choices) {
     m_renameTimer->stop();
     m_pass = pass;
     m_session->setList(files.folder, files.names, files.selected);
-    m_session->setSettings(settings);
+    m_session->setSettings(zendrow::runSetup(choices));
     if (!m_session->start())
         return false;
     showBusy(true);
@@ -246,7 +244,7 @@ void ModulesWindow::findModules() {
         m_findSummary.clear();
         m_folder = files.folder;
         m_chosen.reset();
-        m_foundWith = settingsFor(Pass::Find);
+        m_foundWith = choicesFor(Pass::Find);
         startPass(Pass::Find, files, m_foundWith);
     });
 }
@@ -287,7 +285,7 @@ void ModulesWindow::extractModules() {
         m_chosen = std::move(chosen);
         ModulesHost::Files files{m_folder, std::move(names), {}};
         files.selected.assign(files.names->size(), true);
-        startPass(Pass::Extract, files, settingsFor(Pass::Extract));
+        startPass(Pass::Extract, files, choicesFor(Pass::Extract));
     });
 }
 
@@ -317,13 +315,13 @@ void ModulesWindow::relist(Pass pass, bool written) {
         m_chosen = std::move(chosen);
         ModulesHost::Files files{m_folder, std::move(names), {}};
         files.selected.assign(files.names->size(), true);
-        startPass(pass, files, settingsFor(pass));
+        startPass(pass, files, choicesFor(pass));
     });
 }
 
 void ModulesWindow::followSettings() {
     if (isRunning()) {
-        m_session->setSettings(settingsFor(m_pass));
+        m_session->setSettings(zendrow::runSetup(choicesFor(m_pass)));
         return;
     }
     if (m_model->rowCount() > 0)
@@ -465,12 +463,13 @@ void ModulesWindow::playCurrentRow() {
     m_playingPlanned = current.row();
     m_positionLabel->setText(tr("Loading..."));
     // A module inside an archive is unpacked again to be played: never on the GUI thread.
-    m_fetching = QtConcurrent::run([fs = &m_fs, row, search = m_foundWith] {
+    m_fetching = QtConcurrent::run([fs = &m_fs, row, search = zendrow::runSetup(m_foundWith).file] {
+        zendrow::player::FetchedModule module =
+            zendrow::player::fetchModuleBytes(*fs, {row.sourcePath, row.module, row.indexInFile, search});
         Fetched fetched;
-        std::string error;
-        if (!zendrow::player::fetchModuleBytes(*fs, row.sourcePath, row.module, row.indexInFile, search, fetched.bytes,
-                                               error))
-            fetched.failure = QString::fromStdString(error);
+        fetched.bytes = std::move(module.bytes);
+        if (!module.fetched)
+            fetched.failure = QString::fromStdString(module.error);
         return fetched;
     });
     auto* watcher = new QFutureWatcher<Fetched>(this);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/run_setup.h"
 #include "engine/conversion_run.h"
 
 class QLabel;
@@ -31,7 +32,7 @@ class ModuleTableModel;
 class RunSession;
 
 /// What the Modules view takes from the window it belongs to: the files chosen there and the
-/// settings of its runs.
+/// choices of its runs.
 class ModulesHost {
 public:
     virtual ~ModulesHost() = default;
@@ -42,8 +43,8 @@ public:
         std::vector<bool> selected;
     };
     virtual Files chosenFiles() const = 0;
-    /// The settings a conversion would start with now.
-    virtual zendrow::RunSettings currentSettings() const = 0;
+    /// The choices a conversion would start with now.
+    virtual zendrow::RunChoices currentChoices() const = 0;
     /// The destination exists, or the user had it created; false when nothing may be written.
     virtual bool prepareDestination() = 0;
 };
@@ -106,10 +107,10 @@ private:
     void createWidgets();
     void createLayout();
     void connectSignals();
-    bool startPass(Pass pass, const ModulesHost::Files& files, zendrow::RunSettings settings);
+    bool startPass(Pass pass, const ModulesHost::Files& files, const zendrow::RunChoices& choices);
     /// Lists the rows' modules again, those written too when written is true.
     void relist(Pass pass, bool written);
-    zendrow::RunSettings settingsFor(Pass pass) const;
+    zendrow::RunChoices choicesFor(Pass pass) const;
     /// The rows the user chose, as indexes into the model; all rows when none is chosen.
     std::vector<int> chosenRows() const;
     void showFileFinished(const zendrow::FileResult& result, const zendrow::RunCounts& counts);
@@ -139,11 +140,10 @@ private:
 
     std::unique_ptr<RunSession> m_session;
     Pass m_pass = Pass::Find;
-    std::string m_folder;                                ///< the folder the rows' files lie in
+    std::string m_folder;                                  ///< the folder the rows' files lie in
     std::shared_ptr<const zendrow::ModuleChoice> m_chosen; ///< the modules of the pass going
-    std::shared_ptr<zendrow::ModuleExaminer> m_examiner;
-    zendrow::RunSettings m_foundWith; ///< the settings Find ran with: its search is the rows' own
-    QString m_findSummary;            ///< what Find found, shown again once the later passes are done
+    zendrow::RunChoices m_foundWith; ///< the choices Find ran with: its search is the rows' own
+    QString m_findSummary;           ///< what Find found, shown again once the later passes are done
 
     /// A module's bytes, read off the GUI thread for the preview; failure says why when there are none.
     struct Fetched {

@@ -42,7 +42,7 @@ void RunSession::setList(std::string folder, std::shared_ptr<const std::vector<s
         m_worker->setList(m_folder, m_names, m_selected);
 }
 
-void RunSession::setSettings(const zendrow::RunSettings& settings) {
+void RunSession::setSettings(const zendrow::RunSetup& settings) {
     m_settings = settings;
     if (m_worker)
         m_worker->setSettings(m_settings);

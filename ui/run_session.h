@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include "app/run_setup.h"
 #include "engine/conversion_run.h"
 
 class QThread;
@@ -37,8 +38,9 @@ public:
     /// The list the run goes through: its folder and its names as the file system's bytes, and for
     /// each name whether it is selected. Kept for the next run when none is going.
     void setList(std::string folder, std::shared_ptr<const std::vector<std::string>> names, std::vector<bool> selected);
-    /// The settings the next file follows. Kept for the next run when none is going.
-    void setSettings(const zendrow::RunSettings& settings);
+    /// The settings the next run starts with; during a run, the next file follows their file
+    /// settings. Kept for the next run when none is going.
+    void setSettings(const zendrow::RunSetup& settings);
 
     /// Starts a run over the list and settings last given; false when one is going already.
     bool start();
@@ -67,7 +69,7 @@ private:
     std::string m_folder;
     std::shared_ptr<const std::vector<std::string>> m_names = std::make_shared<const std::vector<std::string>>();
     std::vector<bool> m_selected;
-    zendrow::RunSettings m_settings;
+    zendrow::RunSetup m_settings;
 
     std::unique_ptr<QThread> m_thread;
     std::unique_ptr<RunWorker> m_worker; // lives on m_thread while it runs

@@ -22,7 +22,7 @@ void RunWorker::setList(std::string folder, std::shared_ptr<const std::vector<st
     m_selected = std::move(selected);
 }
 
-void RunWorker::setSettings(const zendrow::RunSettings& settings) {
+void RunWorker::setSettings(const zendrow::RunSetup& settings) {
     const std::lock_guard lock(m_mutex);
     m_settings = settings;
 }
@@ -89,11 +89,15 @@ void RunWorker::run() {
     zendrow::RunReport report;
     QString error;
     try {
+        const zendrow::RunSettings settings = [this] {
+            const std::lock_guard lock(m_mutex);
+            return m_settings.run;
+        }();
         report = zendrow::runConversion(
-            *this,
+            *this, settings,
             [this] {
                 const std::lock_guard lock(m_mutex);
-                return m_settings;
+                return m_settings.file;
             },
             *this, m_fs);
     } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include "app/run_setup.h"
 #include "engine/conversion_run.h"
 
 namespace zendrow::ui {
@@ -32,8 +33,9 @@ public:
     /// The list the run goes through: its folder and its names as the file system's bytes, and for
     /// each name whether it is selected. Any thread.
     void setList(std::string folder, std::shared_ptr<const std::vector<std::string>> names, std::vector<bool> selected);
-    /// The settings the next file follows. Any thread.
-    void setSettings(const zendrow::RunSettings& settings);
+    /// The settings the run starts with; once it runs, only their file settings count, from the
+    /// next file on. Any thread.
+    void setSettings(const zendrow::RunSetup& settings);
     /// Ends the run as soon as it can: the file in hand is abandoned cleanly. Any thread.
     void requestStop() { m_stop = true; }
     bool stopRequested() override { return m_stop; }
@@ -82,7 +84,7 @@ private:
     std::string m_folder;
     std::shared_ptr<const std::vector<std::string>> m_names = std::make_shared<const std::vector<std::string>>();
     std::vector<bool> m_selected;
-    zendrow::RunSettings m_settings;
+    zendrow::RunSetup m_settings;
 
     std::uint64_t m_lastProgress = 0;
 

@@ -127,8 +127,8 @@ SearchOutcome searchFiles(const std::vector<std::pair<std::string, Bytes>>& file
     frontEnd.current.naming = naming;
     frontEnd.current.search = SearchMode::WholeFile;
     frontEnd.current.destination = dir / "dest";
-    frontEnd.current.listOnly = listOnly;
-    frontEnd.current.jobs = jobs;
+    frontEnd.runSettings.listOnly = listOnly;
+    frontEnd.runSettings.jobs = jobs;
     frontEnd.current.archives = std::make_shared<TestArchiveOpener>();
     for (const auto& [name, bytes] : files) {
         test::writeFile(dir / ("src/" + name), bytes);
@@ -297,7 +297,7 @@ TEST(ArchiveSearchTest, BombsAreStoppedAndTheRestOfTheFileIsSearched) {
         test::writeFile(dir / "bomb.dat", test::junk(100) + c.archive + test::junk(7) + after);
         test::FakeRun frontEnd = test::FakeRun::wholeFileSearch(dir.str(), "bomb.dat", dir / "dest",
                                                                 std::make_shared<archive::ArchiveLayer>());
-        frontEnd.current.listOnly = true;
+        frontEnd.runSettings.listOnly = true;
         frontEnd.current.maxUnpacked = std::uint64_t{4} << 20;
         DiskFileSystem disk;
         const RunReport report = frontEnd.run(disk);

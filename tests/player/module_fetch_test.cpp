@@ -56,7 +56,7 @@ protected:
 
     test::TempDir m_dir;
     DiskFileSystem m_disk;
-    RunSettings m_search;
+    FileSettings m_search;
 };
 
 // Every module of the file, in the clear or inside a member, is fetched as the run wrote it.
@@ -68,10 +68,10 @@ TEST_F(ModuleFetchTest, GivesTheBytesTheRunWrote) {
     EXPECT_EQ(modules[3].inside.size(), 1u);
     for (std::size_t i = 0; i < modules.size(); ++i) {
         ASSERT_EQ(modules[i].status, ModuleResult::Status::Converted) << modules[i].reason;
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(fetchModuleBytes(m_disk, path(), modules[i], i, m_search, bytes, error)) << i << ": " << error;
-        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), test::readFile(modules[i].outputPath)) << modules[i].outputPath;
+        const FetchedModule fetched = fetchModuleBytes(m_disk, {path(), modules[i], i, m_search});
+        ASSERT_TRUE(fetched.fetched) << i << ": " << fetched.error;
+        EXPECT_EQ(Bytes(fetched.bytes.begin(), fetched.bytes.end()), test::readFile(modules[i].outputPath))
+            << modules[i].outputPath;
     }
 }
 
@@ -94,11 +94,10 @@ TEST_P(ModuleFetchChangeTest, ReportsTheChange) {
     const std::vector<ModuleResult> modules = writeModules();
     ASSERT_EQ(modules.size(), 5u);
     c.change(path());
-    std::vector<std::uint8_t> bytes{1, 2, 3};
-    std::string error;
-    EXPECT_FALSE(fetchModuleBytes(m_disk, path(), modules.at(c.module), c.module, m_search, bytes, error));
-    EXPECT_TRUE(error.starts_with(c.errorStart)) << error;
-    EXPECT_TRUE(bytes.empty());
+    const FetchedModule fetched = fetchModuleBytes(m_disk, {path(), modules.at(c.module), c.module, m_search});
+    EXPECT_FALSE(fetched.fetched);
+    EXPECT_TRUE(fetched.error.starts_with(c.errorStart)) << fetched.error;
+    EXPECT_TRUE(fetched.bytes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,8 +11,9 @@
 
 namespace zendrow::test {
 
-// A front end as the run sees it: a list of items in one folder and the settings, all of which the
-// test may change between files through onFileDone, and a record of what the run reported. With
+// A front end as the run sees it: a list of items in one folder and the settings, the list and the
+// file settings of which the test may change between files through onFileDone, and a record of what
+// the run reported. With
 // several jobs the run asks for items and settings on another thread than it reports on: every
 // call holds the lock, onFileDone and stopAfterFile too.
 struct FakeRun : RunItems, RunObserver {
@@ -28,7 +29,8 @@ struct FakeRun : RunItems, RunObserver {
     std::string listFolder;
     std::vector<std::string> items;
     std::vector<bool> selected;
-    RunSettings current;
+    RunSettings runSettings;
+    FileSettings current;
 
     std::vector<int> started;
     std::vector<FileResult> results;
@@ -71,7 +73,7 @@ struct FakeRun : RunItems, RunObserver {
 
     RunReport run(FileSystem& fs) {
         return runConversion(
-            *this,
+            *this, runSettings,
             [this] {
                 const std::lock_guard held(lock.mutex);
                 ++settingsAsked;

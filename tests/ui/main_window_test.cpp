@@ -1418,10 +1418,10 @@ void MainWindowTest::runWithSeveralJobs() {
         zendrow::DiskFileSystem disk;
         zendrow::ui::RunWorker worker(disk, zendrow::ui::RunSession::kProgressPerFile);
         worker.setList(*m_dir / "in", names, std::vector<bool>(names->size(), true));
-        zendrow::RunSettings settings;
-        settings.search = wholeFile ? zendrow::SearchMode::WholeFile : zendrow::SearchMode::FileStart;
-        settings.destination = *m_dir / out.toStdString();
-        settings.jobs = jobs;
+        zendrow::RunSetup settings;
+        settings.file.search = wholeFile ? zendrow::SearchMode::WholeFile : zendrow::SearchMode::FileStart;
+        settings.file.destination = *m_dir / out.toStdString();
+        settings.run.jobs = jobs;
         worker.setSettings(settings);
         QStringList shown;
         connect(&worker, &zendrow::ui::RunWorker::started,
@@ -1460,10 +1460,10 @@ void MainWindowTest::listingThroughTheSession() {
 
     zendrow::ui::RunSession session(*m_disk);
     session.setList(*m_dir / "in", names, {true, true, true});
-    zendrow::RunSettings settings;
-    settings.search = zendrow::SearchMode::WholeFile;
-    settings.destination = *m_dir / "out";
-    settings.listOnly = true;
+    zendrow::RunSetup settings;
+    settings.file.search = zendrow::SearchMode::WholeFile;
+    settings.file.destination = *m_dir / "out";
+    settings.run.listOnly = true;
     session.setSettings(settings);
     QStringList found;
     int lastProgress = -1;

@@ -89,9 +89,11 @@ void ModulePreviewTest::sourceGivesWhatLibopenmptRenders() {
     QCOMPARE(frontEnd.results.size(), 1u);
     QCOMPARE(frontEnd.results[0].modules.size(), 1u);
     const ModuleResult& found = frontEnd.results[0].modules[0];
-    std::vector<std::uint8_t> bytes;
+    const player::FetchedModule fetched =
+        player::fetchModuleBytes(disk, {dir / "game.dat", found, 0, frontEnd.current});
+    QVERIFY2(fetched.fetched, fetched.error.c_str());
+    const std::vector<std::uint8_t>& bytes = fetched.bytes;
     std::string error;
-    QVERIFY2(player::fetchModuleBytes(disk, dir / "game.dat", found, 0, frontEnd.current, bytes, error), error.c_str());
 
     ModulePcmSource source(rate, sample);
     QVERIFY2(source.load(bytes, error), error.c_str());
