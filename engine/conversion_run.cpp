@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/display_text.h"
+#include "engine/failure_reasons.h"
 #include "engine/module_locator.h"
 #include "engine/module_scanner.h"
 #include "engine/module_writer.h"
@@ -23,7 +24,6 @@ namespace zendrow {
 
 namespace {
 
-constexpr std::size_t kFailuresListed = 10;
 // Files opened ahead of the one being published, per job: enough that no job waits for work while
 // one file waits for its turn, few enough that memory and open files stay small.
 constexpr std::size_t kFilesInFlightPerJob = 2;
@@ -483,7 +483,7 @@ std::unique_ptr<InputFile> Run::open(const RunItem& item, FileResult& result) {
     std::unique_ptr<InputFile> source = m_fs.openForReading(result.sourcePath, error);
     if (!source) {
         result.outcome = FileResult::Outcome::Failed;
-        result.reason = "cannot open: " + error;
+        result.reason = reasonText(kCannotOpen, {error});
     }
     return source;
 }
@@ -501,7 +501,7 @@ bool Run::readFileStart(InputFile& source, const FileSettings& settings, const s
     std::string error;
     const std::int64_t got = source.readAt(0, head, error);
     if (got < 0) {
-        readFailure = "cannot read: " + error;
+        readFailure = reasonText(kCannotRead, {error});
         return true;
     }
     const auto window = head.first(static_cast<std::size_t>(got));
@@ -574,7 +574,7 @@ public:
         const bool read = search(bytes, size, error);
         m_inside.pop_back();
         if (!read && m_going)
-            notOpened(place, "cannot read: " + error);
+            notOpened(place, reasonText(kCannotRead, {error}));
         return m_going;
     }
 
@@ -622,7 +622,7 @@ bool Run::readWholeFile(InputFile& source, const FileSettings& settings, const s
     std::string error;
     std::uint64_t size = 0;
     if (!source.size(size, error)) {
-        readFailure = "cannot read: " + error;
+        readFailure = reasonText(kCannotRead, {error});
         return true;
     }
     WholeFileSearch search(*this, settings, itemName, outlet, size);
@@ -631,7 +631,7 @@ bool Run::readWholeFile(InputFile& source, const FileSettings& settings, const s
         return false;
     search.tellUnlisted();
     if (!scanned)
-        readFailure = "cannot read: " + error;
+        readFailure = reasonText(kCannotRead, {error});
     return true;
 }
 
@@ -648,7 +648,7 @@ bool Run::prepareModule(InputFile& source, const ModuleToWrite& toWrite, std::ui
     module.title = titleToUtf8(toWrite.title, toWrite.kind);
     PreparedModule prepared;
     if (settings.destination.empty()) {
-        prepared.reason = "no destination folder is given";
+        prepared.reason = kModuleWithoutDestination;
     } else {
         const NameClash clash = settings.search == SearchMode::WholeFile ? NameClash::NextNumber : NameClash::MoveAside;
         prepared = m_writer.prepare(source, toWrite, {itemName, settings.naming, settings.destination, clash},
@@ -776,13 +776,13 @@ RunReport Run::run() {
     const std::string& destination = first.destination;
     if (destination.empty()) {
         m_report.status = RunReport::Status::DestinationError;
-        m_report.error = "No destination folder is given.";
+        m_report.error = kRunWithoutDestination;
         return std::move(m_report);
     }
     // A listing writes nothing, so a destination that is yet to be made is fine for it.
     if (!m_settings.listOnly && !m_fs.isDirectory(destination)) {
         m_report.status = RunReport::Status::DestinationError;
-        m_report.error = "The destination folder \"" + destination + "\" does not exist.";
+        m_report.error = reasonText(kDestinationMissing, {destination});
         return std::move(m_report);
     }
 

@@ -177,6 +177,9 @@ public:
     virtual bool stopRequested() { return false; }
 };
 
+/// The failures the closing message lists one by one; it counts the rest.
+inline constexpr std::size_t kFailuresListed = 10;
+
 /// The outcome of a whole run.
 struct RunReport {
     enum class Status { Completed, Stopped, DestinationError };
