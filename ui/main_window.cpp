@@ -41,6 +41,7 @@
 #include "ui/error_display.h"
 #include "ui/file_list.h"
 #include "ui/run_session.h"
+#include "ui/run_summary.h"
 #include "ui/stat_bar.h"
 
 namespace zendrow::ui {
@@ -527,18 +528,12 @@ void MainWindow::showBusy(bool busy) {
 void MainWindow::showReport(const zendrow::RunReport& report) {
     switch (report.status) {
     case zendrow::RunReport::Status::Completed:
-    case zendrow::RunReport::Status::Stopped: {
-        QString details;
-        for (const zendrow::FileResult& failure : report.failures)
-            details += fromEngineText(failure.itemName) + QStringLiteral(": ") +
-                       QString::fromStdString(failure.reason) + u'\n';
-        details.chop(1);
-        if (m_dialogs.showSummary(fromEngineText(report.summary()), details))
+    case zendrow::RunReport::Status::Stopped:
+        if (m_dialogs.showSummary(RunSummary::text(report), RunSummary::details(report)))
             m_dialogs.openFolder(QDir::toNativeSeparators(m_runDestination));
         break;
-    }
     case zendrow::RunReport::Status::DestinationError:
-        m_dialogs.showError(errorDisplayText(QString::fromStdString(report.error)));
+        m_dialogs.showError(RunSummary::failure(report, QString()));
         break;
     }
 }
@@ -656,7 +651,7 @@ void MainWindow::finishConversion(const zendrow::RunReport& report, const QStrin
         showBusy(false);
     } else {
         showBusy(false);
-        m_dialogs.showError(errorDisplayText(error));
+        m_dialogs.showError(RunSummary::failure(report, error));
     }
     if (m_closeRequested)
         QTimer::singleShot(0, this, &QWidget::close);

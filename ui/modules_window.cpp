@@ -30,7 +30,9 @@
 #include "ui/error_display.h"
 #include "ui/module_preview.h"
 #include "ui/module_table_model.h"
+#include "ui/engine_reasons.h"
 #include "ui/run_session.h"
+#include "ui/run_summary.h"
 
 namespace zendrow::ui {
 
@@ -390,12 +392,9 @@ void ModulesWindow::finishRun(const zendrow::RunReport& report, const QString& e
     const Pass pass = m_pass;
     showBusy(false);
     showRowCount();
-    if (!error.isEmpty()) {
-        m_dialogs.showError(errorDisplayText(error));
-        return;
-    }
-    if (report.status == zendrow::RunReport::Status::DestinationError) {
-        m_dialogs.showError(errorDisplayText(QString::fromStdString(report.error)));
+    const QString failure = RunSummary::failure(report, error);
+    if (!failure.isEmpty()) {
+        m_dialogs.showError(failure);
         return;
     }
     const bool stopped = report.status == zendrow::RunReport::Status::Stopped;
@@ -404,7 +403,7 @@ void ModulesWindow::finishRun(const zendrow::RunReport& report, const QString& e
             m_statusLabel->setText(m_findSummary);
         return;
     }
-    QString text = fromEngineText(report.summary());
+    QString text = RunSummary::text(report);
     text.replace(u'\n', u' ');
     if (stopped)
         text = tr("Stopped. %1").arg(text);
@@ -479,7 +478,7 @@ void ModulesWindow::playCurrentRow() {
         Fetched fetched = watcher->result();
         m_positionLabel->clear();
         if (!fetched.failure.isEmpty()) {
-            showPlayFailure(fetched.failure);
+            showPlayFailure(EngineReasons::text(fetched.failure));
             return;
         }
         m_playing = m_playingPlanned;
