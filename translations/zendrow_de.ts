@@ -198,10 +198,6 @@
         <translation>Konvertieren</translation>
     </message>
     <message>
-        <source>Stop</source>
-        <translation>Stopp</translation>
-    </message>
-    <message>
         <source>Modules...</source>
         <translation>Module...</translation>
     </message>
@@ -279,18 +275,6 @@
     <message>
         <source>Skipped: %1</source>
         <translation>Übersprungen: %1</translation>
-    </message>
-    <message>
-        <source>Confirm</source>
-        <translation>Bestätigen</translation>
-    </message>
-    <message>
-        <source>Destination folder does not exist. Create it?</source>
-        <translation>Der Zielordner existiert nicht. Soll er angelegt werden?</translation>
-    </message>
-    <message>
-        <source>Cannot create the destination folder &quot;%1&quot;: %2</source>
-        <translation>Der Zielordner „%1“ kann nicht angelegt werden: %2</translation>
     </message>
     <message>
         <source>Pulls tracker music modules out of game container files.</source>
@@ -524,6 +508,13 @@
     </message>
 </context>
 <context>
+    <name>zendrow::ui::RunDisplay</name>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+</context>
+<context>
     <name>zendrow::ui::RunSummary</name>
     <message numerus="yes">
         <source>%n module(s) found,</source>
@@ -595,6 +586,21 @@
     <message>
         <source>Converted: %1</source>
         <translation>Fertig: %1</translation>
+    </message>
+</context>
+<context>
+    <name>zendrow::ui::Workspace</name>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Destination folder does not exist. Create it?</source>
+        <translation>Der Zielordner existiert nicht. Soll er angelegt werden?</translation>
+    </message>
+    <message>
+        <source>Cannot create the destination folder &quot;%1&quot;: %2</source>
+        <translation>Der Zielordner „%1“ kann nicht angelegt werden: %2</translation>
     </message>
 </context>
 </TS>
