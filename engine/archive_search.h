@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/failure_reasons.h"
 #include "engine/file_system.h"
 
 namespace zendrow {
@@ -31,12 +32,6 @@ inline constexpr std::size_t kMaxArchiveDepth = 4;
 /// kUnpackFactor times its size, and never more than kUnpackCeiling, unless the run says otherwise.
 inline constexpr std::uint64_t kUnpackFactor = 64;
 inline constexpr std::uint64_t kUnpackCeiling = std::uint64_t{4} << 30;
-
-/// Why members were not opened, as reports show them after "not opened: ".
-inline constexpr const char* kOverTheLimit = "unpacked size over the limit";
-inline constexpr const char* kNestedTooDeep = "nested more than 4 archives deep";
-inline constexpr const char* kEncrypted = "encrypted";
-inline constexpr const char* kTooMuchMemory = "memory needed to unpack over the limit";
 
 /// The work one file's archives may do: the bytes unpacked from them and the packed bytes read to
 /// unpack them, so that a small file that claims petabytes, or a long stream that unpacks to

@@ -12,6 +12,7 @@
 #include <thread>
 #include <variant>
 
+#include "engine/failure_reasons.h"
 #include "engine/file_reader.h"
 #include "engine/module_writer.h"
 #include "engine/output_naming.h"
@@ -527,13 +528,13 @@ RunReport Run::run() {
     const std::string& destination = first.destination;
     if (destination.empty()) {
         report.status = RunReport::Status::DestinationError;
-        report.error = "No destination folder is given.";
+        report.error = kRunWithoutDestination;
         return std::move(report);
     }
     // A listing writes nothing, so a destination that is yet to be made is fine for it.
     if (!m_settings.listOnly && !m_fs.isDirectory(destination)) {
         report.status = RunReport::Status::DestinationError;
-        report.error = "The destination folder \"" + destination + "\" does not exist.";
+        report.error = reasonText(kDestinationMissing, {destination});
         return std::move(report);
     }
 

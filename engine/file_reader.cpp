@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/failure_reasons.h"
 #include "engine/module_locator.h"
 #include "engine/module_scanner.h"
 #include "engine/output_naming.h"
@@ -15,7 +16,7 @@ std::unique_ptr<InputFile> openItem(FileSystem& fs, const RunItem& item, FileRes
     std::unique_ptr<InputFile> source = fs.openForReading(result.sourcePath, error);
     if (!source) {
         result.outcome = FileResult::Outcome::Failed;
-        result.reason = "cannot open: " + error;
+        result.reason = reasonText(kCannotOpen, {error});
     }
     return source;
 }
@@ -31,7 +32,7 @@ ReadEnd FileReader::readFileStart(std::span<std::uint8_t> head) {
     std::string error;
     const std::int64_t got = m_source.readAt(0, head, error);
     if (got < 0)
-        return {false, "cannot read: " + error};
+        return {false, reasonText(kCannotRead, {error})};
     const auto window = head.first(static_cast<std::size_t>(got));
     const LocateResult located = locateModule(window);
     if (!located.found || (m_settings.chosen && !m_settings.chosen->contains(m_itemName, {}, located.start)))
@@ -107,7 +108,7 @@ public:
         const bool read = search(bytes, size, error);
         m_inside.pop_back();
         if (!read && m_going)
-            notOpened(place, "cannot read: " + error);
+            notOpened(place, reasonText(kCannotRead, {error}));
         return m_going;
     }
 
@@ -153,14 +154,14 @@ ReadEnd FileReader::readWholeFile() {
     std::string error;
     std::uint64_t size = 0;
     if (!m_source.size(size, error))
-        return {false, "cannot read: " + error};
+        return {false, reasonText(kCannotRead, {error})};
     WholeFileSearch search(*this, size);
     const bool scanned = search.search(m_source, size, error);
     if (!search.going())
         return {true, {}};
     search.tellUnlisted();
     if (!scanned)
-        return {false, "cannot read: " + error};
+        return {false, reasonText(kCannotRead, {error})};
     return {};
 }
 
@@ -176,7 +177,7 @@ bool FileReader::prepareModule(const ModulePlace& place, const ModuleFound& foun
     module.title = titleToUtf8(toWrite.title, toWrite.kind);
     PreparedModule prepared;
     if (m_settings.destination.empty()) {
-        prepared.reason = "no destination folder is given";
+        prepared.reason = kModuleWithoutDestination;
     } else {
         const NameClash clash =
             m_settings.search == SearchMode::WholeFile ? NameClash::NextNumber : NameClash::MoveAside;

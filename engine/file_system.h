@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zendrow {
+#include "engine/failure_reasons.h"
 
-/// Said of a source that is a pipe, a socket, a device or anything else without a known length.
-inline constexpr const char* kNotARegularFile = "not a regular file";
+namespace zendrow {
 
 /// A source file opened for reading.
 class InputFile {

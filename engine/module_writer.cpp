@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ascii_text.h"
+#include "engine/failure_reasons.h"
 
 namespace zendrow {
 
@@ -37,9 +38,9 @@ std::string numberedName(const std::string& name, ModuleKind kind, int number) {
 
 std::optional<std::string> ModuleWriter::mustStay(FileSystem& fs, InputFile& source, const std::string& path) {
     if (fs.isSameFile(path, source))
-        return "\"" + path + "\" is the source file itself";
+        return reasonText(kIsTheSourceFile, {path});
     if (m_isRunSource && m_isRunSource(path))
-        return "\"" + path + "\" is one of the files being converted";
+        return reasonText(kIsBeingConverted, {path});
     return std::nullopt;
 }
 
@@ -58,7 +59,7 @@ bool ModuleWriter::publishAt(FileSystem& fs, InputFile& source, OutputFile& file
         }
         const std::string backup = path + ".old";
         if (!fs.renameNoReplace(path, backup, error)) {
-            reason = "cannot move \"" + path + "\" aside to \"" + backup + "\": " + error;
+            reason = reasonText(kCannotMoveAside, {path, backup, error});
             return false;
         }
         movedAsideTo = backup;
@@ -67,7 +68,7 @@ bool ModuleWriter::publishAt(FileSystem& fs, InputFile& source, OutputFile& file
     }
     if (fs.publish(file, path, error))
         return true;
-    reason = "cannot create \"" + path + "\": " + error;
+    reason = reasonText(kCannotCreate, {path, error});
     if (!movedAsideTo.empty()) {
         // Someone took the name meanwhile, or it was refused: the file moved aside goes back if it can,
         // and otherwise stays whole under its ".old" name.
@@ -92,10 +93,10 @@ bool ModuleWriter::publishNumbered(FileSystem& fs, OutputFile& file, const std::
         if (fs.entryType(path) != FileSystem::EntryType::None)
             continue;
         next = number; // still free: the next module tries it again
-        reason = "cannot create \"" + path + "\": " + error;
+        reason = reasonText(kCannotCreate, {path, error});
         return false;
     }
-    reason = "no free name is left after \"" + numberedName(firstPath, kind, kMaxNumber) + "\"";
+    reason = reasonText(kNoFreeName, {numberedName(firstPath, kind, kMaxNumber)});
     return false;
 }
 
@@ -108,12 +109,12 @@ bool ModuleWriter::moduleLength(InputFile& source, const ModuleToWrite& module, 
                                 std::string& reason) {
     std::uint64_t sourceSize = module.sourceSize.value_or(0);
     if (!module.sourceSize && !source.size(sourceSize, reason)) {
-        reason = "cannot read the source file: " + reason;
+        reason = reasonText(kCannotReadSource, {reason});
         return false;
     }
     const std::uint64_t end = module.length ? module.offset + *module.length : sourceSize;
     if (sourceSize < end || sourceSize < module.offset) {
-        reason = "the source file became shorter while it was read";
+        reason = kSourceBecameShorter;
         return false;
     }
     length = end - module.offset;
@@ -127,7 +128,7 @@ bool ModuleWriter::copyModule(FileSystem& fs, InputFile& source, const ModuleToW
         const std::uint64_t piece = progress ? std::min(kCopyPiece, length - copied) : length - copied;
         std::string error;
         if (!fs.copy(source, module.offset + copied, piece, file, error)) {
-            prepared.reason = "cannot write \"" + prepared.paths.front() + "\": " + error;
+            prepared.reason = reasonText(kCannotWrite, {prepared.paths.front(), error});
             return false;
         }
         copied += piece;
@@ -135,7 +136,7 @@ bool ModuleWriter::copyModule(FileSystem& fs, InputFile& source, const ModuleToW
         // throwing it away.
         if (progress && !progress(copied) && copied < length) {
             prepared.stopped = true;
-            prepared.reason = "stopped";
+            prepared.reason = kStopped;
             return false;
         }
     } while (copied < length);
@@ -158,7 +159,7 @@ PreparedModule ModuleWriter::prepare(InputFile& source, const ModuleToWrite& mod
     std::string error;
     std::unique_ptr<OutputFile> file = fs.createTemporary(names.destination, error);
     if (!file) {
-        prepared.reason = "cannot create a file in \"" + names.destination + "\": " + error;
+        prepared.reason = reasonText(kCannotCreateIn, {names.destination, error});
         return prepared;
     }
     if (copyModule(fs, source, module, length, *file, progress, prepared))

@@ -10,8 +10,6 @@ namespace zendrow {
 
 namespace {
 
-constexpr std::size_t kFailuresListed = 10;
-
 // The file of a failure, as the summary lists it: without its modules and members not opened, which
 // a file of many failing modules would otherwise copy once for each, memory growing with their
 // count squared.

@@ -86,6 +86,10 @@ struct RunCounts {
     int filesFailed = 0;    ///< files that could not be read, or with a module that could not be written
     int modulesFailed = 0;  ///< modules that could not be written
 };
+
+/// The failures the closing message lists one by one; it counts the rest.
+inline constexpr std::size_t kFailuresListed = 10;
+
 /// The outcome of a whole run.
 struct RunReport {
     enum class Status { Completed, Stopped, DestinationError };

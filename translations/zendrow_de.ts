@@ -2,6 +2,89 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>zendrow::ui::EngineReasons</name>
+    <message>
+        <source>cannot open: %1</source>
+        <translation>kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>cannot read: %1</source>
+        <translation>kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>cannot read the source file: %1</source>
+        <translation>die Quelldatei kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>the source file became shorter while it was read</source>
+        <translation>die Quelldatei wurde beim Lesen kürzer</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is the source file itself</source>
+        <translation>„%1“ ist die Quelldatei selbst</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is one of the files being converted</source>
+        <translation>„%1“ ist eine der Dateien, die konvertiert werden</translation>
+    </message>
+    <message>
+        <source>cannot move &quot;%1&quot; aside to &quot;%2&quot;: %3</source>
+        <translation>„%1“ kann nicht nach „%2“ beiseitegelegt werden: %3</translation>
+    </message>
+    <message>
+        <source>cannot create &quot;%1&quot;: %2</source>
+        <translation>„%1“ kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot create a file in &quot;%1&quot;: %2</source>
+        <translation>in „%1“ kann keine Datei angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write &quot;%1&quot;: %2</source>
+        <translation>„%1“ kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>no free name is left after &quot;%1&quot;</source>
+        <translation>nach „%1“ ist kein freier Name mehr übrig</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>gestoppt</translation>
+    </message>
+    <message>
+        <source>no destination folder is given</source>
+        <translation>kein Zielordner angegeben</translation>
+    </message>
+    <message>
+        <source>No destination folder is given.</source>
+        <translation>Es ist kein Zielordner angegeben.</translation>
+    </message>
+    <message>
+        <source>The destination folder &quot;%1&quot; does not exist.</source>
+        <translation>Der Zielordner „%1“ existiert nicht.</translation>
+    </message>
+    <message>
+        <source>unpacked size over the limit</source>
+        <translation>entpackte Größe über der Grenze</translation>
+    </message>
+    <message>
+        <source>nested more than 4 archives deep</source>
+        <translation>mehr als 4 Archive tief verschachtelt</translation>
+    </message>
+    <message>
+        <source>encrypted</source>
+        <translation>verschlüsselt</translation>
+    </message>
+    <message>
+        <source>memory needed to unpack over the limit</source>
+        <translation>zum Entpacken nötiger Speicher über der Grenze</translation>
+    </message>
+</context>
+<context>
     <name>zendrow::ui::ErrorDisplay</name>
     <message>
         <source>An unexpected error occurred</source>
@@ -115,10 +198,6 @@
         <translation>Konvertieren</translation>
     </message>
     <message>
-        <source>Stop</source>
-        <translation>Stopp</translation>
-    </message>
-    <message>
         <source>Modules...</source>
         <translation>Module...</translation>
     </message>
@@ -196,18 +275,6 @@
     <message>
         <source>Skipped: %1</source>
         <translation>Übersprungen: %1</translation>
-    </message>
-    <message>
-        <source>Confirm</source>
-        <translation>Bestätigen</translation>
-    </message>
-    <message>
-        <source>Destination folder does not exist. Create it?</source>
-        <translation>Der Zielordner existiert nicht. Soll er angelegt werden?</translation>
-    </message>
-    <message>
-        <source>Cannot create the destination folder &quot;%1&quot;: %2</source>
-        <translation>Der Zielordner „%1“ kann nicht angelegt werden: %2</translation>
     </message>
     <message>
         <source>Pulls tracker music modules out of game container files.</source>
@@ -441,10 +508,99 @@
     </message>
 </context>
 <context>
+    <name>zendrow::ui::RunDisplay</name>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+</context>
+<context>
+    <name>zendrow::ui::RunSummary</name>
+    <message numerus="yes">
+        <source>%n module(s) found,</source>
+        <translation>
+            <numerusform>%n Modul gefunden,</numerusform>
+            <numerusform>%n Module gefunden,</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) converted succesfully,</source>
+        <extracomment>&quot;succesfully&quot; is spelled as the program has always shown it.</extracomment>
+        <translation>
+            <numerusform>%n Datei erfolgreich konvertiert,</numerusform>
+            <numerusform>%n Dateien erfolgreich konvertiert,</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) skipped.</source>
+        <translation>
+            <numerusform>%n Datei übersprungen.</numerusform>
+            <numerusform>%n Dateien übersprungen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n module(s) truncated.</source>
+        <translation>
+            <numerusform>%n Modul abgeschnitten.</numerusform>
+            <numerusform>%n Module abgeschnitten.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n module(s) not playable.</source>
+        <translation>
+            <numerusform>%n Modul nicht abspielbar.</numerusform>
+            <numerusform>%n Module nicht abspielbar.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n archive member(s) not opened.</source>
+        <translation>
+            <numerusform>%n Archiveintrag nicht geöffnet.</numerusform>
+            <numerusform>%n Archiveinträge nicht geöffnet.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) failed:</source>
+        <translation>
+            <numerusform>%n Datei fehlgeschlagen:</numerusform>
+            <numerusform>%n Dateien fehlgeschlagen:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weitere</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Stopped before %n file(s).</source>
+        <translation>
+            <numerusform>Gestoppt, %n Datei nicht bearbeitet.</numerusform>
+            <numerusform>Gestoppt, %n Dateien nicht bearbeitet.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>zendrow::ui::StatBar</name>
     <message>
         <source>Converted: %1</source>
         <translation>Fertig: %1</translation>
+    </message>
+</context>
+<context>
+    <name>zendrow::ui::Workspace</name>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Destination folder does not exist. Create it?</source>
+        <translation>Der Zielordner existiert nicht. Soll er angelegt werden?</translation>
+    </message>
+    <message>
+        <source>Cannot create the destination folder &quot;%1&quot;: %2</source>
+        <translation>Der Zielordner „%1“ kann nicht angelegt werden: %2</translation>
     </message>
 </context>
 </TS>

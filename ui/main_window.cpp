@@ -40,8 +40,11 @@
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
 #include "ui/file_list.h"
-#include "ui/run_session.h"
+#include "ui/modules_window.h"
+#include "ui/run_display.h"
+#include "ui/run_summary.h"
 #include "ui/stat_bar.h"
+#include "ui/workspace.h"
 
 namespace zendrow::ui {
 
@@ -56,7 +59,7 @@ constexpr int kDesignListHeight = 97;
 } // namespace
 
 MainWindow::MainWindow(Dialogs& dialogs, zendrow::FileSystem& fs, const QString& startPath, FolderPreload* preload)
-    : m_dialogs(dialogs), m_fs(fs), m_session(std::make_unique<RunSession>(fs)) {
+    : m_dialogs(dialogs), m_fs(fs), m_workspace(std::make_unique<Workspace>(dialogs, fs)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Ombrix Zendrow"));
     setAcceptDrops(true);
@@ -93,13 +96,18 @@ MainWindow::MainWindow(Dialogs& dialogs, zendrow::FileSystem& fs, const QString&
         m_destinationEdit->setText(QDir::toNativeSeparators(m_fileList->directory()));
     }
     updateControls();
+    writeChoices();
+    writeFiles();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-// The session stops a run still going and waits for it.
-MainWindow::~MainWindow() = default;
+// The Modules view goes first: it is a view of the workspace. The workspace stops a run still going
+// and waits for it.
+MainWindow::~MainWindow() {
+    delete m_modulesWindow.data();
+}
 
 void MainWindow::createSourceRow() {
     m_sourceFolderLabel = new QLabel(tr("Source Folder:"));
@@ -168,13 +176,13 @@ void MainWindow::createSearchGroup() {
 void MainWindow::createConvertRow() {
     m_convertButton = new QPushButton(tr("Convert"));
     m_convertButton->setObjectName(QStringLiteral("convertButton"));
-    m_progressBar = new QProgressBar;
+    m_runDisplay = new RunDisplay(*m_workspace, this);
+    m_progressBar = m_runDisplay->progressBar();
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
-    m_progressBar->setTextVisible(false);
     m_progressBar->hide();
-    m_stopButton = new QPushButton(tr("Stop"));
+    m_stopButton = m_runDisplay->stopButton();
     m_stopButton->setObjectName(QStringLiteral("stopButton"));
     m_stopButton->setShortcut(QKeySequence(Qt::Key_Escape));
     m_stopButton->hide();
@@ -308,28 +316,31 @@ void MainWindow::connectSignals() {
     connect(m_selectAllBox, &QCheckBox::toggled, this, &MainWindow::selectAllFiles);
     connect(m_convertButton, &QPushButton::clicked, this, &MainWindow::convertSelectedFiles);
 
-    connect(m_stopButton, &QPushButton::clicked, this, &MainWindow::stopConversion);
     connect(m_modulesButton, &QPushButton::clicked, this, &MainWindow::showModulesWindow);
     connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
 
     connect(m_destinationEdit, &QLineEdit::textChanged, this, &MainWindow::updateControls);
     connect(m_wholeFileButton, &QRadioButton::toggled, m_archivePasswordEdit, &QLineEdit::setEnabled);
-    connect(m_destinationEdit, &QLineEdit::textChanged, this, &MainWindow::handOverSettings);
-    connect(m_namingButtons, &QButtonGroup::idToggled, this, &MainWindow::handOverSettings);
-    connect(m_searchButtons, &QButtonGroup::idToggled, this, &MainWindow::handOverSettings);
+    // What the user chooses goes into the workspace as it changes; a relative destination is
+    // beside the files listed, so it changes with their folder too.
+    connect(m_destinationEdit, &QLineEdit::textChanged, this, &MainWindow::writeChoices);
+    connect(m_namingButtons, &QButtonGroup::idToggled, this, &MainWindow::writeChoices);
+    connect(m_searchButtons, &QButtonGroup::idToggled, this, &MainWindow::writeChoices);
+    connect(m_archivePasswordEdit, &QLineEdit::textChanged, this, &MainWindow::writeChoices);
     QAbstractItemModel* files = m_fileList->model();
-    for (void (MainWindow::*slot)() : {&MainWindow::handOverList, &MainWindow::updateControls}) {
+    for (void (MainWindow::*slot)() : {&MainWindow::writeFiles, &MainWindow::updateControls}) {
         connect(m_fileList->selectionModel(), &QItemSelectionModel::selectionChanged, this, slot);
         connect(files, &QAbstractItemModel::modelReset, this, slot);
         connect(files, &QAbstractItemModel::rowsInserted, this, slot);
         connect(files, &QAbstractItemModel::rowsRemoved, this, slot);
     }
+    connect(files, &QAbstractItemModel::modelReset, this, &MainWindow::writeChoices);
 
     connect(m_fileList, &FileList::folderLoaded, this, &MainWindow::showLoadedFolder);
-    connect(m_session.get(), &RunSession::started, this, &MainWindow::showRunStarted);
-    connect(m_session.get(), &RunSession::fileFinished, this, &MainWindow::showFileFinished);
-    connect(m_session.get(), &RunSession::progressChanged, this, &MainWindow::showProgress);
-    connect(m_session.get(), &RunSession::finished, this, &MainWindow::finishConversion);
+    connect(m_workspace.get(), &Workspace::runStarted, this, &MainWindow::showRunStarted);
+    connect(m_workspace.get(), &Workspace::filesCounted, this, &MainWindow::showFilesCounted);
+    connect(m_workspace.get(), &Workspace::fileFinished, this, &MainWindow::showFileFinished);
+    connect(m_workspace.get(), &Workspace::runFinished, this, &MainWindow::showRunFinished);
 }
 
 void MainWindow::updateControls() {
@@ -367,7 +378,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     // The run stops as soon as it can, and the window closes once the user has seen what was done.
     m_closeRequested = true;
-    stopConversion();
+    m_runDisplay->stopRun();
     event->ignore();
 }
 
@@ -484,25 +495,31 @@ void MainWindow::selectAllFiles(bool checked) {
     });
 }
 
-void MainWindow::showRunStarted(int selectedCount) {
-    m_statusBar->setSimplePanel(false);
+void MainWindow::showRunStarted(RunPurpose purpose) {
+    // The status bar counts a conversion's files; the Modules view shows what its own runs find.
+    if (purpose == RunPurpose::Convert)
+        m_statusBar->setSimplePanel(false);
+    showBusy(true);
+}
+
+void MainWindow::showFilesCounted(int selectedCount) {
+    if (m_workspace->runPurpose() != RunPurpose::Convert)
+        return;
     m_statusBar->setPanelText(0, tr("Selected: %1").arg(selectedCount));
     m_statusBar->setPanelText(1, tr("Converted: %1").arg(0));
     m_statusBar->setPanelText(2, tr("Skipped: %1").arg(0));
 }
 
 void MainWindow::showFileFinished(const zendrow::FileResult&, const zendrow::RunCounts& counts) {
+    if (m_workspace->runPurpose() != RunPurpose::Convert)
+        return;
     m_statusBar->setPanelText(1, tr("Converted: %1").arg(counts.converted));
     m_statusBar->setPanelText(2, tr("Skipped: %1").arg(counts.skipped));
 }
 
-void MainWindow::showProgress(int value, int maximum) {
-    m_progressBar->setMaximum(maximum);
-    m_progressBar->setValue(value);
-}
-
 void MainWindow::showBusy(bool busy) {
     m_running = busy;
+    m_runDisplay->showBusy(busy);
     // Busy where the run shows itself; what cannot be used during a run is disabled, and the rest
     // of the window stays live: a change applies from the next file on.
     for (QWidget* busyArea : {static_cast<QWidget*>(m_fileList), static_cast<QWidget*>(m_progressBar)}) {
@@ -516,98 +533,40 @@ void MainWindow::showBusy(bool busy) {
     m_convertButton->setVisible(!busy);
     m_progressBar->setVisible(busy);
     m_stopButton->setVisible(busy);
-    m_stopButton->setEnabled(busy);
     if (busy)
         return;
     m_statusBar->setSimplePanel(true);
-    m_progressBar->setValue(0);
     updateControls();
 }
 
-void MainWindow::showReport(const zendrow::RunReport& report) {
-    switch (report.status) {
-    case zendrow::RunReport::Status::Completed:
-    case zendrow::RunReport::Status::Stopped: {
-        QString details;
-        for (const zendrow::FileResult& failure : report.failures)
-            details += fromEngineText(failure.itemName) + QStringLiteral(": ") +
-                       QString::fromStdString(failure.reason) + u'\n';
-        details.chop(1);
-        if (m_dialogs.showSummary(fromEngineText(report.summary()), details))
-            m_dialogs.openFolder(QDir::toNativeSeparators(m_runDestination));
-        break;
-    }
-    case zendrow::RunReport::Status::DestinationError:
-        m_dialogs.showError(errorDisplayText(QString::fromStdString(report.error)));
-        break;
-    }
+void MainWindow::writeChoices() {
+    m_workspace->setNaming(zendrow::namingRuleFromIndex(m_namingButtons->checkedId()));
+    m_workspace->setSearch(m_searchButtons->checkedId() == int(zendrow::SearchMode::WholeFile)
+                               ? zendrow::SearchMode::WholeFile
+                               : zendrow::SearchMode::FileStart);
+    m_workspace->setPassword(m_archivePasswordEdit->text());
+    m_workspace->setDestination(destinationFolder());
 }
 
-bool MainWindow::destinationReady() {
-    const QString destination = destinationFolder();
-    // An empty one is refused by the run with its own message.
-    if (destination.isEmpty() || m_fs.isDirectory(toEngineText(destination)))
-        return true;
-    if (!m_dialogs.askYesNo(tr("Confirm"), tr("Destination folder does not exist. Create it?")))
-        return false;
-    std::string error;
-    if (m_fs.createDirectory(toEngineText(destination), error))
-        return true;
-    m_dialogs.showError(
-        errorDisplayText(tr("Cannot create the destination folder \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(destination), QString::fromStdString(error))));
-    return false;
-}
-
-zendrow::RunChoices MainWindow::runChoices() const {
-    zendrow::RunChoices choices;
-    choices.naming = zendrow::namingRuleFromIndex(m_namingButtons->checkedId());
-    choices.search = m_searchButtons->checkedId() == int(zendrow::SearchMode::WholeFile)
-                         ? zendrow::SearchMode::WholeFile
-                         : zendrow::SearchMode::FileStart;
-    choices.destination = toEngineText(destinationFolder());
-    if (!m_archivePasswordEdit->text().isEmpty())
-        choices.passwords.push_back(m_archivePasswordEdit->text().toStdString());
-    return choices;
-}
-
-void MainWindow::handOverSettings() {
-    if (m_session->isRunning())
-        m_session->setSettings(zendrow::runSetup(runChoices()));
-}
-
-void MainWindow::handOverList() {
-    if (m_session->isRunning())
-        m_session->setList(toEngineText(m_fileList->directory()), m_fileList->itemNames(), m_fileList->selectedItems());
+void MainWindow::writeFiles() {
+    m_workspace->setFiles({toEngineText(m_fileList->directory()), m_fileList->itemNames(), m_fileList->selectedItems()});
 }
 
 void MainWindow::convertSelectedFiles() {
-    if (m_running)
+    if (m_workspace->isRunning())
         return;
     showingErrors(m_dialogs, [&] {
-        if (!destinationReady())
-            return;
-        m_runDestination = destinationFolder();
-        if (m_modulesWindow)
-            m_modulesWindow->stopPlaying();
-        m_session->setList(toEngineText(m_fileList->directory()), m_fileList->itemNames(), m_fileList->selectedItems());
-        m_session->setSettings(zendrow::runSetup(runChoices()));
-        if (!m_session->start())
-            return;
-        m_statusBar->setSimplePanel(false);
-        showBusy(true);
+        m_runDestination = m_workspace->destination();
+        m_workspace->start({.purpose = RunPurpose::Convert});
     });
 }
 
 void MainWindow::showModulesWindow() {
     showingErrors(m_dialogs, [&] {
         if (!m_modulesWindow) {
-            m_modulesWindow = new ModulesWindow(*this, m_dialogs, m_fs, this);
+            m_modulesWindow = new ModulesWindow(*m_workspace, m_dialogs, m_fs, this);
             m_modulesWindow->setAttribute(Qt::WA_DeleteOnClose);
             m_modulesWindow->addAction(m_aboutAction);
-            // The view names its rows by the window's settings as they change.
-            connect(m_destinationEdit, &QLineEdit::textChanged, m_modulesWindow, &ModulesWindow::followSettings);
-            connect(m_namingButtons, &QButtonGroup::idToggled, m_modulesWindow, &ModulesWindow::followSettings);
         }
         m_modulesWindow->show();
         m_modulesWindow->raise();
@@ -636,28 +595,21 @@ void MainWindow::showAbout() {
     });
 }
 
-MainWindow::Files MainWindow::chosenFiles() const {
-    return {toEngineText(m_fileList->directory()), m_fileList->itemNames(), m_fileList->selectedItems()};
-}
-
-void MainWindow::stopConversion() {
-    if (!m_session->isRunning())
-        return;
-    m_session->requestStop();
-    m_stopButton->setEnabled(false);
-}
-
-void MainWindow::finishConversion(const zendrow::RunReport& report, const QString& error) {
-    // The summary shows over the run's display, which goes back to idle once it is closed.
-    m_progressBar->unsetCursor();
-    m_fileList->unsetCursor();
-    if (error.isEmpty()) {
-        showingErrors(m_dialogs, [&] { showReport(report); });
-        showBusy(false);
-    } else {
-        showBusy(false);
-        m_dialogs.showError(errorDisplayText(error));
+void MainWindow::showRunFinished(RunPurpose purpose, const zendrow::RunReport& report, const QString& error) {
+    const QString failure = RunSummary::failure(report, error);
+    if (purpose == RunPurpose::Convert && failure.isEmpty()) {
+        // The summary shows over the run's display, which goes back to idle once it is closed.
+        m_progressBar->unsetCursor();
+        m_fileList->unsetCursor();
+        showingErrors(m_dialogs, [&] {
+            if (m_dialogs.showSummary(RunSummary::text(report), RunSummary::details(report)))
+                m_dialogs.openFolder(QDir::toNativeSeparators(m_runDestination));
+        });
     }
+    // Another run may have started meanwhile: the display shows it.
+    showBusy(m_workspace->isRunning());
+    if (purpose == RunPurpose::Convert && !failure.isEmpty())
+        m_dialogs.showError(failure);
     if (m_closeRequested)
         QTimer::singleShot(0, this, &QWidget::close);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "ui/modules_window.h"
+#include "ui/workspace.h"
 
 class QAction;
 class QButtonGroup;
@@ -29,13 +30,14 @@ namespace zendrow::ui {
 class Dialogs;
 class FileList;
 class FolderPreload;
-class RunSession;
+class RunDisplay;
 class StatBar;
 
 /// The main window: the source folder and its file list, Select all, the destination folder, the
-/// naming rule, the Convert button with the progress bar in its place during a run, and the status
-/// bar. What it shows follows its inputs through signals.
-class MainWindow : public QMainWindow, private ModulesHost {
+/// naming rule, the Convert button with the run's display in its place during a run, and the status
+/// bar. It is a view of the workspace it makes: it writes the user's choices into it and shows the
+/// one run, whichever view started it. What it shows follows its inputs through signals.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     /// dialogs opens every modal dialog; fs is where runs read and write. The window starts at
@@ -46,7 +48,8 @@ public:
     /// A run still going is stopped, and waited for.
     ~MainWindow() override;
 
-    /// True from the moment a run starts until its display is back to idle.
+    /// True while the window shows a run, whichever view started it: from the moment it starts until
+    /// its display is back to idle.
     bool isRunning() const { return m_running; }
     /// The Modules view, once it has been opened.
     ModulesWindow* modulesWindow() const { return m_modulesWindow; }
@@ -61,7 +64,6 @@ private slots:
     void showModulesWindow();
     /// The About box: the version, the licence, the libraries and their versions, the homepage.
     void showAbout();
-    void stopConversion();
     /// The status text, whether Convert can be pressed and whether Select all is checked, from the
     /// list's selection and the destination.
     void updateControls();
@@ -93,21 +95,14 @@ private:
     /// The destination as typed, made absolute against the folder the list shows; empty when
     /// nothing is typed.
     QString destinationFolder() const;
-    /// The destination exists, or the user had it created; false when the run must not start.
-    bool destinationReady();
-    Files chosenFiles() const override;
-    zendrow::RunChoices currentChoices() const override { return runChoices(); }
-    bool prepareDestination() override { return destinationReady(); }
-    zendrow::RunChoices runChoices() const;
-    /// What a run reads, handed to it whenever it changes.
-    void handOverSettings();
-    void handOverList();
+    /// The user's choices and the files chosen, into the workspace, whenever they change.
+    void writeChoices();
+    void writeFiles();
     void showBusy(bool busy);
-    void showRunStarted(int selectedCount);
+    void showRunStarted(RunPurpose purpose);
+    void showFilesCounted(int selectedCount);
     void showFileFinished(const zendrow::FileResult& result, const zendrow::RunCounts& counts);
-    void showProgress(int value, int maximum);
-    void finishConversion(const zendrow::RunReport& report, const QString& error);
-    void showReport(const zendrow::RunReport& report);
+    void showRunFinished(RunPurpose purpose, const zendrow::RunReport& report, const QString& error);
 
     Dialogs& m_dialogs;
     zendrow::FileSystem& m_fs;
@@ -130,13 +125,14 @@ private:
     QButtonGroup* m_searchButtons = nullptr;
     QLineEdit* m_archivePasswordEdit = nullptr; ///< opens encrypted archives in the whole-file search
     QPushButton* m_convertButton = nullptr;
+    RunDisplay* m_runDisplay = nullptr; ///< its progress bar and Stop take the Convert button's place
     QProgressBar* m_progressBar = nullptr;
     QPushButton* m_stopButton = nullptr;
     QPushButton* m_modulesButton = nullptr; ///< opens the Modules view
     StatBar* m_statusBar = nullptr;
     QAction* m_aboutAction = nullptr; ///< F1, and the window's context menu
 
-    std::unique_ptr<RunSession> m_session;
+    std::unique_ptr<Workspace> m_workspace; ///< made before the widgets that show it
     QPointer<ModulesWindow> m_modulesWindow;
     QString m_runDestination;
     bool m_running = false;

@@ -8,6 +8,7 @@
 
 #include "engine/ascii_text.h"
 #include "engine/formats/module_formats.h"
+#include "ui/engine_reasons.h"
 #include "ui/engine_text.h"
 
 namespace zendrow::ui {
@@ -68,9 +69,9 @@ QString ModuleTableModel::stateText(const ModuleRow& row) {
     const zendrow::ModuleResult& module = row.module;
     switch (row.state) {
     case ModuleRow::State::Unreadable:
-        return row.reason;
+        return EngineReasons::text(row.reason);
     case ModuleRow::State::Failed:
-        return tr("failed: %1").arg(row.reason);
+        return tr("failed: %1").arg(EngineReasons::text(row.reason));
     case ModuleRow::State::Written:
         return tr("written: %1").arg(fileNameOf(module.outputPath));
     case ModuleRow::State::Truncated: {
@@ -78,7 +79,7 @@ QString ModuleTableModel::stateText(const ModuleRow& row) {
         return playsBadly(module) ? text + tr(", not playable") : text;
     }
     case ModuleRow::State::NotPlayable:
-        return tr("not playable: %1").arg(QString::fromStdString(module.details->reason));
+        return tr("not playable: %1").arg(EngineReasons::text(QString::fromStdString(module.details->reason)));
     case ModuleRow::State::Whole:
         break;
     }

@@ -1,6 +1,7 @@
 #include "ui/modules_window.h"
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 #include <utility>
 
@@ -30,7 +31,9 @@
 #include "ui/error_display.h"
 #include "ui/module_preview.h"
 #include "ui/module_table_model.h"
-#include "ui/run_session.h"
+#include "ui/run_display.h"
+#include "ui/run_summary.h"
+#include "ui/engine_reasons.h"
 
 namespace zendrow::ui {
 
@@ -42,16 +45,16 @@ constexpr int kRenameDelayMs = 400;
 
 } // namespace
 
-ModulesWindow::ModulesWindow(ModulesHost& host, Dialogs& dialogs, zendrow::FileSystem& fs, QWidget* parent,
+ModulesWindow::ModulesWindow(Workspace& workspace, Dialogs& dialogs, zendrow::FileSystem& fs, QWidget* parent,
                              ModulePreview* preview)
-    : QWidget(parent, Qt::Window), m_host(host), m_dialogs(dialogs), m_fs(fs),
-      m_preview(preview ? preview : new ModulePreview(this)), m_session(std::make_unique<RunSession>(fs)) {
+    : QWidget(parent, Qt::Window), m_workspace(workspace), m_dialogs(dialogs), m_fs(fs),
+      m_preview(preview ? preview : new ModulePreview(this)) {
     setObjectName(QStringLiteral("modulesWindow"));
     setWindowTitle(tr("Modules - Ombrix Zendrow"));
     createWidgets();
     createLayout();
     connectSignals();
-    showBusy(false);
+    showBusy(m_workspace.isRunning());
     showRowCount();
     resize(680, 520);
     // Beside the main window when the screen has room, so that both stay usable at 1024 x 768.
@@ -72,7 +75,11 @@ ModulesWindow::~ModulesWindow() {
 }
 
 bool ModulesWindow::isRunning() const {
-    return m_session->isRunning();
+    return m_workspace.isRunning();
+}
+
+bool ModulesWindow::isOwnRun() const {
+    return m_workspace.isRunning() && m_workspace.runPurpose() != RunPurpose::Convert;
 }
 
 void ModulesWindow::createWidgets() {
@@ -83,7 +90,8 @@ void ModulesWindow::createWidgets() {
     m_extractButton->setObjectName(QStringLiteral("extractButton"));
     m_extractButton->setToolTip(tr("Writes the chosen modules (all of them when none is chosen) to the "
                                    "destination folder (Enter)"));
-    m_stopButton = new QPushButton(tr("Stop"));
+    m_runDisplay = new RunDisplay(m_workspace, this);
+    m_stopButton = m_runDisplay->stopButton();
     m_stopButton->setObjectName(QStringLiteral("modulesStopButton"));
     m_filterEdit = new QLineEdit;
     m_filterEdit->setObjectName(QStringLiteral("filterEdit"));
@@ -120,9 +128,8 @@ void ModulesWindow::createWidgets() {
         m_table->setColumnWidth(column, std::max(width, captions.horizontalAdvance(caption) + 2 * em));
     }
 
-    m_progressBar = new QProgressBar;
+    m_progressBar = m_runDisplay->progressBar();
     m_progressBar->setObjectName(QStringLiteral("modulesProgressBar"));
-    m_progressBar->setTextVisible(false);
     m_progressBar->setMaximumWidth(160);
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("modulesStatusLabel"));
@@ -177,7 +184,6 @@ void ModulesWindow::createLayout() {
 void ModulesWindow::connectSignals() {
     connect(m_findButton, &QPushButton::clicked, this, &ModulesWindow::findModules);
     connect(m_extractButton, &QPushButton::clicked, this, &ModulesWindow::extractModules);
-    connect(m_stopButton, &QPushButton::clicked, this, &ModulesWindow::stopRun);
     connect(m_filterEdit, &QLineEdit::textChanged, this, &ModulesWindow::applyFilter);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ModulesWindow::showSelectedContainer);
@@ -194,46 +200,36 @@ void ModulesWindow::connectSignals() {
     connect(m_preview, &ModulePreview::positionChanged, this, &ModulesWindow::showPosition);
     connect(m_preview, &ModulePreview::failed, this, &ModulesWindow::showPlayFailure);
     connect(m_preview, &ModulePreview::availabilityChanged, this, &ModulesWindow::showPreviewAvailability);
-    connect(this, &ModulesWindow::writingStarted, this, &ModulesWindow::stopPlaying);
     showPreviewAvailability();
     auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(stop, &QShortcut::activated, this, &ModulesWindow::stopRun);
+    connect(stop, &QShortcut::activated, m_runDisplay, &RunDisplay::stopRun);
 
-    connect(m_session.get(), &RunSession::fileFinished, this, &ModulesWindow::showFileFinished);
-    connect(m_session.get(), &RunSession::progressChanged, this, &ModulesWindow::showProgress);
-    connect(m_session.get(), &RunSession::finished, this, &ModulesWindow::finishRun);
+    // Whatever writes, here or in the main window, stops what plays first.
+    connect(&m_workspace, &Workspace::writingStarted, this, &ModulesWindow::stopPlaying);
+    connect(&m_workspace, &Workspace::namesChanged, this, &ModulesWindow::followNames);
+    connect(&m_workspace, &Workspace::runStarted, this, &ModulesWindow::showRunStarted);
+    connect(&m_workspace, &Workspace::fileFinished, this, &ModulesWindow::showFileFinished);
+    connect(&m_workspace, &Workspace::runFinished, this, &ModulesWindow::showRunFinished);
 }
 
-zendrow::RunChoices ModulesWindow::choicesFor(Pass pass) const {
-    zendrow::RunChoices choices = m_host.currentChoices();
-    if (pass != Pass::Find) {
-        // The rows are found again the way Find found them, whatever the window's search is now.
-        choices.search = m_foundWith.search;
-        choices.passwords = m_foundWith.passwords;
-        choices.maxUnpacked = m_foundWith.maxUnpacked;
-    }
-    choices.listOnly = pass != Pass::Extract;
-    choices.chosen = pass == Pass::Find ? nullptr : m_chosen;
-    choices.details = pass == Pass::Details;
-    return choices;
-}
-
-bool ModulesWindow::startPass(Pass pass, const ModulesHost::Files& files, const zendrow::RunChoices& choices) {
+bool ModulesWindow::startPass(RunPurpose pass, RunList files, std::shared_ptr<const zendrow::ModuleChoice> chosen) {
     m_renameTimer->stop();
-    m_pass = pass;
-    m_session->setList(files.folder, files.names, files.selected);
-    m_session->setSettings(zendrow::runSetup(choices));
-    if (!m_session->start())
-        return false;
-    showBusy(true);
-    return true;
+    Workspace::RunPlan plan;
+    plan.purpose = pass;
+    plan.list = std::move(files);
+    plan.listOnly = pass != RunPurpose::Extract;
+    plan.details = pass == RunPurpose::Details;
+    plan.chosen = std::move(chosen);
+    // The rows are found again the way Find found them, whatever the window's search is now.
+    plan.searchAs = m_foundWith;
+    return m_workspace.start(std::move(plan));
 }
 
 void ModulesWindow::findModules() {
     if (isRunning())
         return;
     showingErrors(m_dialogs, [&] {
-        const ModulesHost::Files files = m_host.chosenFiles();
+        const RunList& files = m_workspace.files();
         if (std::none_of(files.selected.begin(), files.selected.end(), [](bool selected) { return selected; })) {
             m_statusLabel->setText(tr("Select the files to look in, in the main window."));
             return;
@@ -243,9 +239,8 @@ void ModulesWindow::findModules() {
         m_strip->clear();
         m_findSummary.clear();
         m_folder = files.folder;
-        m_chosen.reset();
-        m_foundWith = choicesFor(Pass::Find);
-        startPass(Pass::Find, files, m_foundWith);
+        m_foundWith = m_workspace.choices();
+        startPass(RunPurpose::Find, files, nullptr);
     });
 }
 
@@ -261,78 +256,67 @@ std::vector<int> ModulesWindow::chosenRows() const {
     return rows;
 }
 
+std::pair<RunList, std::shared_ptr<const zendrow::ModuleChoice>>
+ModulesWindow::passOver(const std::vector<int>& rows, bool written) const {
+    auto chosen = std::make_shared<zendrow::ModuleChoice>();
+    auto names = std::make_shared<std::vector<std::string>>();
+    for (int index : rows) {
+        const ModuleRow& row = m_model->row(index);
+        if (!row.hasModule() || (!written && row.state == ModuleRow::State::Written))
+            continue;
+        chosen->add(row.itemName, row.module.inside, row.module.offset);
+        if (names->empty() || names->back() != row.itemName)
+            names->push_back(row.itemName);
+    }
+    std::vector<bool> selected(names->size(), true);
+    return {RunList{m_folder, std::move(names), std::move(selected)}, std::move(chosen)};
+}
+
 void ModulesWindow::extractModules() {
     if (isRunning())
         return;
     showingErrors(m_dialogs, [&] {
-        auto chosen = std::make_shared<zendrow::ModuleChoice>();
-        auto names = std::make_shared<std::vector<std::string>>();
-        for (int index : chosenRows()) {
-            const ModuleRow& row = m_model->row(index);
-            if (!row.hasModule())
-                continue;
-            chosen->add(row.itemName, row.module.inside, row.module.offset);
-            if (names->empty() || names->back() != row.itemName)
-                names->push_back(row.itemName);
-        }
+        auto [files, chosen] = passOver(chosenRows(), true);
         if (chosen->empty()) {
             m_statusLabel->setText(tr("There is nothing to extract: Find the modules first."));
             return;
         }
-        if (!m_host.prepareDestination())
-            return;
-        emit writingStarted();
-        m_chosen = std::move(chosen);
-        ModulesHost::Files files{m_folder, std::move(names), {}};
-        files.selected.assign(files.names->size(), true);
-        startPass(Pass::Extract, files, choicesFor(Pass::Extract));
+        startPass(RunPurpose::Extract, std::move(files), std::move(chosen));
     });
 }
 
 void ModulesWindow::listNamesAgain() {
-    relist(Pass::Rename, false);
+    relist(RunPurpose::Rename, false);
 }
 
 void ModulesWindow::lookAtTheModules() {
-    relist(Pass::Details, true);
+    relist(RunPurpose::Details, true);
 }
 
-void ModulesWindow::relist(Pass pass, bool written) {
-    if (isRunning() || m_model->rowCount() == 0)
+void ModulesWindow::relist(RunPurpose pass, bool written) {
+    if (m_model->rowCount() == 0)
         return;
+    if (isRunning()) {
+        // Another run goes: the names are listed once it is over.
+        m_renamePending = m_renamePending || pass == RunPurpose::Rename;
+        return;
+    }
     showingErrors(m_dialogs, [&] {
-        auto chosen = std::make_shared<zendrow::ModuleChoice>();
-        auto names = std::make_shared<std::vector<std::string>>();
-        for (const ModuleRow& row : m_model->rows()) {
-            if (!row.hasModule() || (!written && row.state == ModuleRow::State::Written))
-                continue;
-            chosen->add(row.itemName, row.module.inside, row.module.offset);
-            if (names->empty() || names->back() != row.itemName)
-                names->push_back(row.itemName);
-        }
+        std::vector<int> rows(std::size_t(m_model->rowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+        auto [files, chosen] = passOver(rows, written);
         if (chosen->empty())
             return;
-        m_chosen = std::move(chosen);
-        ModulesHost::Files files{m_folder, std::move(names), {}};
-        files.selected.assign(files.names->size(), true);
-        startPass(pass, files, choicesFor(pass));
+        startPass(pass, std::move(files), std::move(chosen));
     });
 }
 
-void ModulesWindow::followSettings() {
-    if (isRunning()) {
-        m_session->setSettings(zendrow::runSetup(choicesFor(m_pass)));
+void ModulesWindow::followNames() {
+    // A run of the view's follows the change itself, from its next file on.
+    if (isOwnRun())
         return;
-    }
     if (m_model->rowCount() > 0)
         m_renameTimer->start();
-}
-
-void ModulesWindow::stopRun() {
-    if (!isRunning())
-        return;
-    m_session->requestStop();
-    m_stopButton->setEnabled(false);
 }
 
 void ModulesWindow::applyFilter(const QString& text) {
@@ -369,8 +353,16 @@ void ModulesWindow::showSelectedContainer() {
     m_strip->setToolTip(ModuleTableModel::sourceText(selected));
 }
 
+void ModulesWindow::showRunStarted() {
+    showBusy(true);
+    if (isOwnRun())
+        showRowCount();
+}
+
 void ModulesWindow::showFileFinished(const zendrow::FileResult& result, const zendrow::RunCounts&) {
-    if (m_pass == Pass::Find) {
+    if (!isOwnRun())
+        return;
+    if (m_workspace.runPurpose() == RunPurpose::Find) {
         const qint64 size = QFileInfo(fromEngineText(result.sourcePath)).size();
         m_model->addFile(result, static_cast<std::uint64_t>(std::max<qint64>(size, 0)));
         if (!m_table->currentIndex().isValid() && m_proxy->rowCount() > 0)
@@ -381,36 +373,34 @@ void ModulesWindow::showFileFinished(const zendrow::FileResult& result, const ze
     showRowCount();
 }
 
-void ModulesWindow::showProgress(int value, int maximum) {
-    m_progressBar->setMaximum(maximum);
-    m_progressBar->setValue(value);
-}
-
-void ModulesWindow::finishRun(const zendrow::RunReport& report, const QString& error) {
-    const Pass pass = m_pass;
-    showBusy(false);
-    showRowCount();
-    if (!error.isEmpty()) {
-        m_dialogs.showError(errorDisplayText(error));
-        return;
+void ModulesWindow::showRunFinished(RunPurpose pass, const zendrow::RunReport& report, const QString& error) {
+    showBusy(isRunning());
+    // The names changed while another run went: they are listed afresh now.
+    if (m_renamePending && !isRunning()) {
+        m_renamePending = false;
+        m_renameTimer->start();
     }
-    if (report.status == zendrow::RunReport::Status::DestinationError) {
-        m_dialogs.showError(errorDisplayText(QString::fromStdString(report.error)));
+    if (pass == RunPurpose::Convert)
+        return;
+    showRowCount();
+    const QString failure = RunSummary::failure(report, error);
+    if (!failure.isEmpty()) {
+        m_dialogs.showError(failure);
         return;
     }
     const bool stopped = report.status == zendrow::RunReport::Status::Stopped;
-    if (pass == Pass::Rename || pass == Pass::Details) {
+    if (pass == RunPurpose::Rename || pass == RunPurpose::Details) {
         if (!m_findSummary.isEmpty())
             m_statusLabel->setText(m_findSummary);
         return;
     }
-    QString text = fromEngineText(report.summary());
+    QString text = RunSummary::text(report);
     text.replace(u'\n', u' ');
     if (stopped)
         text = tr("Stopped. %1").arg(text);
     m_statusLabel->setText(text);
     showSelectedContainer();
-    if (pass == Pass::Find) {
+    if (pass == RunPurpose::Find) {
         m_findSummary = text;
         emit rowsListed();
         if (!stopped)
@@ -421,22 +411,22 @@ void ModulesWindow::finishRun(const zendrow::RunReport& report, const QString& e
 void ModulesWindow::showBusy(bool busy) {
     m_findButton->setEnabled(!busy);
     m_extractButton->setEnabled(!busy);
-    m_stopButton->setEnabled(busy);
+    m_runDisplay->showBusy(busy);
     m_progressBar->setVisible(busy);
-    if (!busy)
-        m_progressBar->setValue(0);
 }
 
 void ModulesWindow::showRowCount() {
-    if (!isRunning() && m_model->rowCount() == 0)
+    if (!isOwnRun() && m_model->rowCount() == 0)
         return;
     const int shown = m_proxy->rowCount();
     const int all = m_model->rowCount();
     QString text = shown == all ? tr("%n row(s)", nullptr, all) : tr("%1 of %n row(s)", nullptr, all).arg(shown);
-    if (isRunning())
-        text += m_pass == Pass::Extract   ? tr(", writing...")
-                : m_pass == Pass::Details ? tr(", looking at the modules...")
-                                          : tr(", finding...");
+    if (isOwnRun()) {
+        const RunPurpose pass = m_workspace.runPurpose();
+        text += pass == RunPurpose::Extract   ? tr(", writing...")
+                : pass == RunPurpose::Details ? tr(", looking at the modules...")
+                                              : tr(", finding...");
+    }
     m_statusLabel->setText(text);
 }
 
@@ -480,7 +470,7 @@ void ModulesWindow::playCurrentRow() {
         Fetched fetched = watcher->result();
         m_positionLabel->clear();
         if (!fetched.failure.isEmpty()) {
-            showPlayFailure(fetched.failure);
+            showPlayFailure(EngineReasons::text(fetched.failure));
             return;
         }
         m_playing = m_playingPlanned;
@@ -518,7 +508,9 @@ void ModulesWindow::showPlayFailure(const QString& reason) {
 void ModulesWindow::closeEvent(QCloseEvent* event) {
     stopPlaying();
     m_renameTimer->stop();
-    stopRun();
+    // A run of the view's ends with it; a conversion goes on.
+    if (isOwnRun())
+        m_runDisplay->stopRun();
     QWidget::closeEvent(event);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/run_setup.h"
 #include "engine/conversion_run.h"
+#include "ui/workspace.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,61 +30,41 @@ class Dialogs;
 class ModulePreview;
 class ModuleRowsProxy;
 class ModuleTableModel;
-class RunSession;
+class RunDisplay;
 
-/// What the Modules view takes from the window it belongs to: the files chosen there and the
-/// choices of its runs.
-class ModulesHost {
-public:
-    virtual ~ModulesHost() = default;
-    /// The folder the list shows, its names as the file system's bytes, and which are selected.
-    struct Files {
-        std::string folder;
-        std::shared_ptr<const std::vector<std::string>> names;
-        std::vector<bool> selected;
-    };
-    virtual Files chosenFiles() const = 0;
-    /// The choices a conversion would start with now.
-    virtual zendrow::RunChoices currentChoices() const = 0;
-    /// The destination exists, or the user had it created; false when nothing may be written.
-    virtual bool prepareDestination() = 0;
-};
-
-/// The Modules view, a window of its own beside the main one: Find lists the modules in the
-/// chosen files without writing anything, a row each; Extract writes the chosen rows (all of them
-/// when none is chosen) by the same rules as Convert. Rows sort by every column and filter by
-/// source or title; a strip above them draws the selected row's container.
+/// The Modules view, a window of its own beside the main one and a second view of its workspace:
+/// Find lists the modules in the files chosen in the main window without writing anything, a row
+/// each; Extract writes the chosen rows (all of them when none is chosen) by the same rules as
+/// Convert. Rows sort by every column and filter by source or title; a strip above them draws the
+/// selected row's container. The view shows the workspace's one run, whichever view started it.
 class ModulesWindow : public QWidget {
     Q_OBJECT
 public:
     /// preview plays the rows; without one, the view makes its own on the default audio output.
-    ModulesWindow(ModulesHost& host, Dialogs& dialogs, zendrow::FileSystem& fs, QWidget* parent = nullptr,
+    ModulesWindow(Workspace& workspace, Dialogs& dialogs, zendrow::FileSystem& fs, QWidget* parent = nullptr,
                   ModulePreview* preview = nullptr);
-    /// A run still going is stopped, and waited for, as is the reading of a module to play.
+    /// Waits for the reading of a module to play. A run of the view's goes on until it has stopped.
     ~ModulesWindow() override;
 
-    /// True while Find or Extract runs.
+    /// True while a run goes, whichever view started it.
     bool isRunning() const;
     /// The table as the user sees it, for tests and benchmarks.
     QTableView* table() const { return m_table; }
 
 public slots:
-    /// The host's settings changed: a run going follows them from the next file on, and the rows'
-    /// names are listed afresh once the change has settled.
-    void followSettings();
     /// Stops what plays, if anything.
     void stopPlaying();
 
 signals:
-    /// A run that writes is about to start here.
-    void writingStarted();
     /// Find has listed every row; the modules' details follow.
     void rowsListed();
 
 private slots:
     void findModules();
     void extractModules();
-    void stopRun();
+    /// The naming rule or the destination changed: the rows' names are listed afresh once the
+    /// change has settled (a run of the view's going follows it from its next file on).
+    void followNames();
     void applyFilter(const QString& text);
     void showSelectedContainer();
     void listNamesAgain();
@@ -99,32 +80,34 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    /// What the run going (or last run) does with each file's result.
-    /// Find lists the rows; Details then looks at their modules (a player's load is the dearest
-    /// step of a listing, so the rows come first); Rename lists their names afresh; Extract writes.
-    enum class Pass { Find, Details, Rename, Extract };
-
     void createWidgets();
     void createLayout();
     void connectSignals();
-    bool startPass(Pass pass, const ModulesHost::Files& files, const zendrow::RunChoices& choices);
+    /// A run of the view's: Find lists the rows; the passes after it go through the rows' files
+    /// (those of chosen only) and find them again the way Find did.
+    bool startPass(RunPurpose pass, RunList files, std::shared_ptr<const zendrow::ModuleChoice> chosen);
     /// Lists the rows' modules again, those written too when written is true.
-    void relist(Pass pass, bool written);
-    zendrow::RunChoices choicesFor(Pass pass) const;
+    void relist(RunPurpose pass, bool written);
+    /// The files of the rows given, as indexes into the model, and their modules; nothing for rows
+    /// without one, and for rows written unless written is true.
+    std::pair<RunList, std::shared_ptr<const zendrow::ModuleChoice>> passOver(const std::vector<int>& rows,
+                                                                               bool written) const;
     /// The rows the user chose, as indexes into the model; all rows when none is chosen.
     std::vector<int> chosenRows() const;
+    bool isOwnRun() const;
+    void showRunStarted();
     void showFileFinished(const zendrow::FileResult& result, const zendrow::RunCounts& counts);
-    void showProgress(int value, int maximum);
-    void finishRun(const zendrow::RunReport& report, const QString& error);
+    void showRunFinished(RunPurpose pass, const zendrow::RunReport& report, const QString& error);
     void showBusy(bool busy);
     void showRowCount();
 
-    ModulesHost& m_host;
+    Workspace& m_workspace;
     Dialogs& m_dialogs;
     zendrow::FileSystem& m_fs;
 
     QPushButton* m_findButton = nullptr;
     QPushButton* m_extractButton = nullptr;
+    RunDisplay* m_runDisplay = nullptr;
     QPushButton* m_stopButton = nullptr;
     QLineEdit* m_filterEdit = nullptr;
     ContainerStrip* m_strip = nullptr;
@@ -138,12 +121,10 @@ private:
     ModuleRowsProxy* m_proxy = nullptr;
     QTimer* m_renameTimer = nullptr;
 
-    std::unique_ptr<RunSession> m_session;
-    Pass m_pass = Pass::Find;
-    std::string m_folder;                                  ///< the folder the rows' files lie in
-    std::shared_ptr<const zendrow::ModuleChoice> m_chosen; ///< the modules of the pass going
+    std::string m_folder;            ///< the folder the rows' files lie in
     zendrow::RunChoices m_foundWith; ///< the choices Find ran with: its search is the rows' own
     QString m_findSummary;           ///< what Find found, shown again once the later passes are done
+    bool m_renamePending = false;    ///< the names changed while another run went
 
     /// A module's bytes, read off the GUI thread for the preview; failure says why when there are none.
     struct Fetched {

@@ -33,27 +33,12 @@ void RunSession::stopAndWait() {
     m_thread.reset();
 }
 
-void RunSession::setList(std::string folder, std::shared_ptr<const std::vector<std::string>> names,
-                         std::vector<bool> selected) {
-    m_folder = std::move(folder);
-    m_names = std::move(names);
-    m_selected = std::move(selected);
-    if (m_worker)
-        m_worker->setList(m_folder, m_names, m_selected);
-}
-
-void RunSession::setSettings(const zendrow::RunSetup& settings) {
-    m_settings = settings;
-    if (m_worker)
-        m_worker->setSettings(m_settings);
-}
-
-bool RunSession::start() {
+bool RunSession::start(RunList list, const zendrow::RunSetup& settings) {
     if (m_thread)
         return false;
     m_worker = std::make_unique<RunWorker>(m_fs, kProgressPerFile);
-    m_worker->setList(m_folder, m_names, m_selected);
-    m_worker->setSettings(m_settings);
+    m_worker->setList(std::move(list));
+    m_worker->setSettings(settings);
     m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(QStringLiteral("conversion run"));
     m_worker->moveToThread(m_thread.get());
@@ -66,6 +51,16 @@ bool RunSession::start() {
     m_filesDone = 0;
     m_thread->start();
     return true;
+}
+
+void RunSession::setList(RunList list) {
+    if (m_worker)
+        m_worker->setList(std::move(list));
+}
+
+void RunSession::setSettings(const zendrow::RunSetup& settings) {
+    if (m_worker)
+        m_worker->setSettings(settings);
 }
 
 void RunSession::requestStop() {

@@ -9,19 +9,19 @@
 
 #include "app/run_setup.h"
 #include "engine/conversion_run.h"
+#include "ui/run_worker.h"
 
 class QThread;
 
 namespace zendrow::ui {
 
-class RunWorker;
-
-/// One run at a time, conversion or listing, on a thread the session owns: the window only connects
-/// to it and shows what it emits.
+/// One run at a time, conversion or listing, on a thread the session owns, with its worker: whoever
+/// starts it connects to the session and shows what it emits.
 ///
 /// What the run reads can change while it goes (the list with its selection, the settings); each
-/// change applies from the next file on. Destroying the session during a run stops the run and
-/// waits for it, without the event loop.
+/// change applies from the next file on. The session keeps neither: what a run reads is its
+/// worker's. Destroying the session during a run stops the run and waits for it, without the event
+/// loop.
 class RunSession : public QObject {
     Q_OBJECT
 public:
@@ -35,15 +35,13 @@ public:
     /// True from start() until finished has been emitted.
     bool isRunning() const { return m_thread != nullptr; }
 
-    /// The list the run goes through: its folder and its names as the file system's bytes, and for
-    /// each name whether it is selected. Kept for the next run when none is going.
-    void setList(std::string folder, std::shared_ptr<const std::vector<std::string>> names, std::vector<bool> selected);
-    /// The settings the next run starts with; during a run, the next file follows their file
-    /// settings. Kept for the next run when none is going.
+    /// Starts a run over list with settings; false when one is going already.
+    bool start(RunList list, const zendrow::RunSetup& settings);
+    /// The list the run going reads from its next file on; nothing when none is going.
+    void setList(RunList list);
+    /// The settings the run going follows from its next file on (their file settings only); nothing
+    /// when none is going.
     void setSettings(const zendrow::RunSetup& settings);
-
-    /// Starts a run over the list and settings last given; false when one is going already.
-    bool start();
     /// Ends the run as soon as it can: the file in hand is abandoned cleanly.
     void requestStop();
 
@@ -66,10 +64,6 @@ private:
     void stopAndWait();
 
     zendrow::FileSystem& m_fs;
-    std::string m_folder;
-    std::shared_ptr<const std::vector<std::string>> m_names = std::make_shared<const std::vector<std::string>>();
-    std::vector<bool> m_selected;
-    zendrow::RunSetup m_settings;
 
     std::unique_ptr<QThread> m_thread;
     std::unique_ptr<RunWorker> m_worker; // lives on m_thread while it runs

@@ -14,12 +14,9 @@ RunWorker::~RunWorker() {
     const std::lock_guard lock(m_outcomeMutex);
 }
 
-void RunWorker::setList(std::string folder, std::shared_ptr<const std::vector<std::string>> names,
-                        std::vector<bool> selected) {
+void RunWorker::setList(RunList list) {
     const std::lock_guard lock(m_mutex);
-    m_folder = std::move(folder);
-    m_names = std::move(names);
-    m_selected = std::move(selected);
+    m_list = std::move(list);
 }
 
 void RunWorker::setSettings(const zendrow::RunSetup& settings) {
@@ -29,24 +26,25 @@ void RunWorker::setSettings(const zendrow::RunSetup& settings) {
 
 int RunWorker::count() {
     const std::lock_guard lock(m_mutex);
-    return int(m_names->size());
+    return int(m_list.names->size());
 }
 
 bool RunWorker::isSelected(int index) {
     const std::lock_guard lock(m_mutex);
-    return index >= 0 && std::size_t(index) < m_selected.size() && m_selected[std::size_t(index)];
+    const std::vector<bool>& selected = m_list.selected;
+    return index >= 0 && std::size_t(index) < selected.size() && selected[std::size_t(index)];
 }
 
 zendrow::RunItem RunWorker::item(int index) {
     const std::lock_guard lock(m_mutex);
-    if (index < 0 || std::size_t(index) >= m_names->size())
-        return {m_folder, std::string()};
-    return {m_folder, (*m_names)[std::size_t(index)]};
+    if (index < 0 || std::size_t(index) >= m_list.names->size())
+        return {m_list.folder, std::string()};
+    return {m_list.folder, (*m_list.names)[std::size_t(index)]};
 }
 
 int RunWorker::selectedCount() {
     const std::lock_guard lock(m_mutex);
-    return int(std::count(m_selected.begin(), m_selected.end(), true));
+    return int(std::count(m_list.selected.begin(), m_list.selected.end(), true));
 }
 
 void RunWorker::fileDone(const zendrow::FileResult& result, const zendrow::RunCounts& counts) {

@@ -17,6 +17,14 @@
 
 namespace zendrow::ui {
 
+/// The files a run goes through: their folder, their names as the file system's bytes, and for each
+/// name whether it is selected.
+struct RunList {
+    std::string folder;
+    std::shared_ptr<const std::vector<std::string>> names = std::make_shared<const std::vector<std::string>>();
+    std::vector<bool> selected;
+};
+
 /// One conversion run, on a thread of its own: the window's file work never holds up its painting.
 ///
 /// The window hands over what the run reads, on its own thread, whenever it changes: the list with
@@ -30,9 +38,8 @@ public:
     RunWorker(zendrow::FileSystem& fs, int progressSteps) : m_fs(fs), m_progressSteps(progressSteps) {}
     ~RunWorker() override;
 
-    /// The list the run goes through: its folder and its names as the file system's bytes, and for
-    /// each name whether it is selected. Any thread.
-    void setList(std::string folder, std::shared_ptr<const std::vector<std::string>> names, std::vector<bool> selected);
+    /// The list the run goes through. Any thread.
+    void setList(RunList list);
     /// The settings the run starts with; once it runs, only their file settings count, from the
     /// next file on. Any thread.
     void setSettings(const zendrow::RunSetup& settings);
@@ -81,9 +88,7 @@ private:
     std::atomic<bool> m_stop = false;
 
     std::mutex m_mutex; // guards what the window hands over
-    std::string m_folder;
-    std::shared_ptr<const std::vector<std::string>> m_names = std::make_shared<const std::vector<std::string>>();
-    std::vector<bool> m_selected;
+    RunList m_list;
     zendrow::RunSetup m_settings;
 
     std::uint64_t m_lastProgress = 0;

@@ -1417,7 +1417,7 @@ void MainWindowTest::runWithSeveralJobs() {
             return QStringList{QStringLiteral("cannot make ") + out};
         zendrow::DiskFileSystem disk;
         zendrow::ui::RunWorker worker(disk, zendrow::ui::RunSession::kProgressPerFile);
-        worker.setList(*m_dir / "in", names, std::vector<bool>(names->size(), true));
+        worker.setList({*m_dir / "in", names, std::vector<bool>(names->size(), true)});
         zendrow::RunSetup settings;
         settings.file.search = wholeFile ? zendrow::SearchMode::WholeFile : zendrow::SearchMode::FileStart;
         settings.file.destination = *m_dir / out.toStdString();
@@ -1459,12 +1459,11 @@ void MainWindowTest::listingThroughTheSession() {
     auto names = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"a.vnr", "b.vnr", "c.vnr"});
 
     zendrow::ui::RunSession session(*m_disk);
-    session.setList(*m_dir / "in", names, {true, true, true});
+    const zendrow::ui::RunList list{*m_dir / "in", names, {true, true, true}};
     zendrow::RunSetup settings;
     settings.file.search = zendrow::SearchMode::WholeFile;
     settings.file.destination = *m_dir / "out";
     settings.run.listOnly = true;
-    session.setSettings(settings);
     QStringList found;
     int lastProgress = -1;
     int maximum = 0;
@@ -1486,9 +1485,9 @@ void MainWindowTest::listingThroughTheSession() {
         finished = error.isEmpty();
         QVERIFY2(error.isEmpty(), qPrintable(error));
     });
-    QVERIFY(session.start());
+    QVERIFY(session.start(list, settings));
     QVERIFY(session.isRunning());
-    QVERIFY(!session.start());
+    QVERIFY(!session.start(list, settings));
     QTRY_VERIFY(!session.isRunning());
     QVERIFY(finished);
     QCOMPARE(found, QStringList({QStringLiteral("a.vnr: Song.it Tune.xm"), QStringLiteral("b.vnr: "),

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -46,6 +47,8 @@ private slots:
     void rowsAppearWhileALaterFileIsHeld();
     void closingDuringFind();
     void playWithoutAudioOutput();
+    void oneRunAtATime_data();
+    void oneRunAtATime();
 
 private:
     QString path(const std::string& name) const { return QString::fromStdString(*m_dir / name); }
@@ -258,6 +261,8 @@ void ModulesWindowTest::closingDuringFind() {
     m_view->close();
     m_disk->release();
     QTRY_VERIFY_WITH_TIMEOUT(view.isNull(), 20000);
+    // The run stopped goes on until its file in hand is abandoned; none other starts meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRunning(), 20000);
     QCOMPARE(outputs(), QStringList());
     QVERIFY(m_dialogs->shown.isEmpty());
     // Opened again, it finds as before.
@@ -283,6 +288,69 @@ void ModulesWindowTest::playWithoutAudioOutput() {
     QCOMPARE(play.text(), QStringLiteral("Play"));
     QVERIFY(m_dialogs->shown.isEmpty());
     QCOMPARE(outputs(), QStringList());
+}
+
+void ModulesWindowTest::oneRunAtATime_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("opened");       ///< the files the first run opens
+    QTest::addColumn<QStringList>("written");
+    const QStringList converted{QStringLiteral("Cut.mod"), QStringLiteral("Song.it"), QStringLiteral("Tune.xm")};
+    QTest::newRow("Extract going, Convert") << QStringLiteral("extract") << QStringLiteral("convert") << 1
+                                            << QStringList{QStringLiteral("Tune.xm")};
+    QTest::newRow("Convert going, Find") << QStringLiteral("convert") << QStringLiteral("find") << 3 << converted;
+    QTest::newRow("Convert going, Extract by Enter")
+        << QStringLiteral("convert") << QStringLiteral("extract") << 3 << converted;
+}
+
+// Both views start runs into one destination, and one run goes at a time: while one goes, both show
+// it, and the other view's start, even by a key that bypasses its disabled button, starts nothing.
+void ModulesWindowTest::oneRunAtATime() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, opened);
+    QFETCH(QStringList, written);
+    QVERIFY(openView());
+    find();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000); // the details that follow Find
+    table().setFocus();
+    table().selectRow(shownRowOf(QStringLiteral("Tune")));
+    const int openedBefore = m_disk->opened;
+    m_disk->holdAt(openedBefore + 1);
+    if (first == QStringLiteral("extract"))
+        child<QPushButton>(m_view, "extractButton").click();
+    else
+        child<QPushButton>(m_window.get(), "convertButton").click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_disk->holding(), 10000);
+
+    // Both views show the run: the main window its display in Convert's place, the Modules view its
+    // Stop and progress, with Find and Extract disabled.
+    QVERIFY(!child<QPushButton>(m_window.get(), "convertButton").isVisible());
+    QVERIFY(child<QProgressBar>(m_window.get(), "progressBar").isVisible());
+    QVERIFY(child<QPushButton>(m_window.get(), "stopButton").isEnabled());
+    QVERIFY(!child<QPushButton>(m_view, "findButton").isEnabled());
+    QVERIFY(!child<QPushButton>(m_view, "extractButton").isEnabled());
+    QVERIFY(child<QPushButton>(m_view, "modulesStopButton").isEnabled());
+    QVERIFY(child<QProgressBar>(m_view, "modulesProgressBar").isVisible());
+
+    if (second == QStringLiteral("convert"))
+        QVERIFY(QMetaObject::invokeMethod(m_window.get(), "convertSelectedFiles"));
+    else if (second == QStringLiteral("find"))
+        QVERIFY(QMetaObject::invokeMethod(m_view, "findModules"));
+    else
+        QTest::keyClick(&table(), Qt::Key_Return);
+    m_disk->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
+
+    QCOMPARE(m_disk->opened - openedBefore, opened);
+    QCOMPARE(outputs(), written);
+    QCOMPARE(table().model()->rowCount(), 4);
+    QCOMPARE(m_dialogs->summaries.size(), first == QStringLiteral("convert") ? 1 : 0);
+    // Both views back to idle, and either may start the next run.
+    QVERIFY(child<QPushButton>(m_window.get(), "convertButton").isVisible());
+    QVERIFY(child<QPushButton>(m_view, "findButton").isEnabled());
+    QVERIFY(child<QPushButton>(m_view, "extractButton").isEnabled());
+    QVERIFY(!child<QPushButton>(m_view, "modulesStopButton").isEnabled());
 }
 
 int main(int argc, char** argv) {

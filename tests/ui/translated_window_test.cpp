@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -105,6 +106,7 @@ private slots:
     void nothingClipped_data();
     void nothingClipped();
     void modulesViewTexts();
+    void runSummary();
     void aboutBox();
 
 private:
@@ -259,7 +261,26 @@ void TranslatedWindowTest::modulesViewTexts() {
     QTRY_VERIFY_WITH_TIMEOUT(!view.isRunning() && view.table()->model()->rowCount() == 1, 20000);
     QCOMPARE(view.table()->model()->index(0, zendrow::ui::ModuleTableModel::State).data().toString(),
              QStringLiteral("vollständig"));
+    // What Find found, in the view's status.
+    QCOMPARE(child<QLabel>(view, "modulesStatusLabel").text(), QStringLiteral("1 Modul gefunden, 0 Dateien übersprungen."));
     QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+// The summary of a run, and the engine's reasons in it, follow the window's language; what the
+// system says after a reason stays as the system said it.
+void TranslatedWindowTest::runSummary() {
+    makeWindow(2);
+    child<zendrow::ui::FileList>(*m_window, "fileList").selectAll();
+    QVERIFY(QFile::remove(path("src/level1.vnr")));
+    child<QPushButton>(*m_window, "convertButton").click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isRunning(), 20000);
+    QCOMPARE(m_dialogs->summaries.size(), 1);
+    const QString summary = m_dialogs->summaries.first();
+    QVERIFY2(summary.startsWith(QStringLiteral("1 Datei erfolgreich konvertiert,\n0 Dateien übersprungen.\n"
+                                               "1 Datei fehlgeschlagen:\nlevel1.vnr: kann nicht geöffnet werden: ")),
+             qPrintable(summary));
+    const QString details = m_dialogs->summaryDetails.first();
+    QVERIFY2(details.startsWith(QStringLiteral("level1.vnr: kann nicht geöffnet werden: ")), qPrintable(details));
 }
 
 void TranslatedWindowTest::aboutBox() {
