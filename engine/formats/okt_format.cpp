@@ -1,4 +1,4 @@
-#include "engine/formats/okt_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <cstring>
 
@@ -22,8 +22,16 @@ Chunk chunkOf(const std::uint8_t* id) {
     return Unknown;
 }
 
-} // namespace
-
+/// Oktalyzer: "OKTASONG" at the start, then IFF chunks (a big-endian id and size each).
+///
+/// A candidate is a module when its first chunk is "CMOD" (8 bytes, each track single or paired),
+/// and "SAMP" (1 to 36 sample headers of 32 bytes), "SPEE", "SLEN", "PLEN" (2 bytes each) and
+/// "PATT" (at most 256 orders) follow once each before any pattern ("PBOD") or sample data
+/// ("SBOD"). Only these ids belong to the module: the first other id ends it.
+///
+/// The module ends after its last chunk, as the chunks' sizes say. A chunk cut by the file's end
+/// counts as missing, and so does the sample data ("SBOD", 8 + the length "SAMP" gives) of every
+/// sample that has data and whose chunk the file no longer holds.
 Verdict checkOkt(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     const std::uint64_t fileSize = source.size();
     std::uint8_t header[kChunkHeader + 8];
@@ -95,7 +103,27 @@ Verdict checkOkt(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
                 extent.end += kChunkHeader + sampleLengths[i];
         }
     }
-    return accept(source, ModuleKind::OKT, start, extent, std::string(), found);
+    return accept(source, start, extent, std::string(), found);
 }
+
+constexpr Signature kSignatures[] = {{"OKTASONG", 0, 0}};
+
+constexpr std::string_view kFuzzTokens[] = {"CMOD", "SAMP", "SPEE", "SLEN", "PLEN", "PATT", "PBOD", "SBOD"};
+
+} // namespace
+
+constexpr ModuleFormat kOktFormat{
+    .name = "OKT",
+    .longName = "Oktalyzer",
+    .kindName = "okt",
+    .extension = ".okt",
+    .codePage = CodePage::Latin1, // the Amiga's character set
+    .titleWidth = 0,              // the format has no title
+    .signatures = kSignatures,
+    .signatureNote = "\"CMOD\" first, the song's chunks once each before the data",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkOkt,
+    .stripHue = 294,
+};
 
 } // namespace zendrow

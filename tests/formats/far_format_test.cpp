@@ -18,7 +18,7 @@ std::vector<FormatCase> farCases() {
     using test::writer::put16;
     using test::writer::put32;
     using test::writer::put8;
-    const ModuleKind far = ModuleKind::FAR;
+    const ModuleKind far = ModuleKind::Farandole;
     const std::string text(132 * 2, 'x');
     // Patterns played in an order other than their slots', samples in sparse slots.
     const Bytes full = test::buildFar({.title = "Full FAR",

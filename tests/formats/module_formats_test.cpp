@@ -1,5 +1,7 @@
 #include "engine/formats/module_formats.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "engine/output_naming.h"
@@ -71,30 +73,52 @@ test::Bytes moduleOf(ModuleKind kind) {
         return test::buildMed({.title = "Row"});
     case ModuleKind::DBM:
         return test::buildDbm({.title = "Row"});
-    case ModuleKind::FAR:
+    case ModuleKind::Farandole:
         return test::buildFar({.title = "Row"});
     }
     return {};
 }
 
-class ModuleFormatsTest : public testing::TestWithParam<ModuleFormat> {};
+class ModuleFormatsTest : public testing::TestWithParam<ModuleKind> {};
 
 TEST_P(ModuleFormatsTest, RowDescribesModulesOfItsKind) {
-    const ModuleFormat& format = GetParam();
-    const test::Bytes module = moduleOf(format.kind);
+    const ModuleKind kind = GetParam();
+    const ModuleFormat& format = moduleFormat(kind);
+    const test::Bytes module = moduleOf(kind);
     ASSERT_FALSE(module.empty()) << "no module of this kind in the test";
     int signatures = 0;
     for (const Signature& signature : format.signatures)
         signatures += module.compare(signature.offset, signature.bytes.size(), signature.bytes) == 0 ? 1 : 0;
     EXPECT_EQ(signatures, 1) << "exactly one of the row's signatures lies where the row says";
-    EXPECT_EQ(extensionOf(format.kind), format.extension);
-    EXPECT_EQ(nameFromTitle("Row", format.kind), "Row" + std::string(format.extension));
+    EXPECT_EQ(extensionOf(kind), format.extension);
+    EXPECT_EQ(nameFromTitle("Row", kind), "Row" + std::string(format.extension));
     // The code page decides how a high byte reads: é in ISO 8859-1, Θ in code page 437.
-    EXPECT_EQ(titleToUtf8("\xe9", format.kind), format.codePage == CodePage::Latin1 ? "\xc3\xa9" : "\xce\x98");
+    EXPECT_EQ(titleToUtf8("\xe9", kind), format.codePage == CodePage::Latin1 ? "\xc3\xa9" : "\xce\x98");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(kModuleFormats),
-                         [](const testing::TestParamInfo<ModuleFormat>& info) { return std::string(info.param.name); });
+std::vector<ModuleKind> everyKind() {
+    std::vector<ModuleKind> kinds;
+    for (std::size_t i = 0; i < kModuleFormats.size(); ++i)
+        kinds.push_back(moduleKindAt(i));
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ModuleFormatsTest, testing::ValuesIn(everyKind()),
+                         [](const testing::TestParamInfo<ModuleKind>& info) {
+                             return std::string(moduleFormat(info.param).name);
+                         });
+
+TEST(ModuleFormats, EachFormatHasAHueOfItsOwnInTheStrip) {
+    std::set<int> hues;
+    for (std::size_t i = 0; i < kModuleFormats.size(); ++i) {
+        const ModuleFormat& format = kModuleFormats[i];
+        EXPECT_TRUE(hues.insert(format.stripHue).second) << format.name << " has another format's hue";
+        // The first 22 keep the colours they had when the hues were spread over 22 kinds.
+        if (i < 22) {
+            EXPECT_EQ(format.stripHue, static_cast<int>(i) * 360 / 22) << format.name;
+        }
+    }
+}
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
     EXPECT_EQ(formatNamesText(),
