@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/module_scanner.h"
-#include "tests/support/crafted_inputs.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/formats/module_formats.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 
@@ -29,17 +31,22 @@ void addGone(std::vector<FormatCase>& cases, const std::string& description, con
 
 FormatCase besideOtherFormats(ModuleKind kind, const Bytes& first, const std::string& firstTitle, const Bytes& second,
                               const std::string& secondTitle) {
-    const Bytes it = buildIt({.title = "IT", .samples = {{.length = 100}}});
-    const Bytes s3m = buildS3m({.title = "S3M"});
-    const Bytes xm = buildXm({.title = "XM"});
-    const Bytes mod = buildMod({.title = "MOD"});
+    // A plain module of every other format (tests/support/format_samples.h), in the table's order,
+    // with first after the first of them and second before the last.
+    std::vector<std::tuple<ModuleKind, Bytes, std::string>> modules;
+    for (std::size_t i = 0; i < kModuleFormats.size(); ++i) {
+        const ModuleKind other = moduleKindAt(i);
+        if (other == kind)
+            continue;
+        const std::string title(moduleFormat(other).name);
+        modules.emplace_back(other, samplesOf(other).plain(title), foundTitle(other, title));
+    }
+    modules.emplace(modules.begin() + 1, kind, first, firstTitle);
+    modules.emplace(modules.end() - 1, kind, second, secondTitle);
     std::vector<Placed> pieces;
     std::vector<ExpectedModule> expected;
     std::size_t at = 77;
-    for (const auto& [pieceKind, bytes, title] :
-         {std::tuple{ModuleKind::IT, it, std::string("IT")}, std::tuple{kind, first, firstTitle},
-          std::tuple{ModuleKind::S3M, s3m, std::string("S3M")}, std::tuple{kind, second, secondTitle},
-          std::tuple{ModuleKind::XM, xm, std::string("XM")}, std::tuple{ModuleKind::MOD, mod, std::string("MOD")}}) {
+    for (const auto& [pieceKind, bytes, title] : modules) {
         pieces.push_back({at, bytes});
         expected.push_back({pieceKind, at, bytes.size(), 0, title});
         at += bytes.size() + 501;

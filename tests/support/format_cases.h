@@ -44,8 +44,8 @@ void addCut(std::vector<FormatCase>& cases, const std::string& description, Modu
 /// The module's first keep bytes after junk: a header is cut, so no module.
 void addGone(std::vector<FormatCase>& cases, const std::string& description, const Bytes& module, std::size_t keep);
 
-/// first and second, modules of kind, among an IT, an S3M, an XM and a MOD, each 501 bytes of junk
-/// from the next: the case of a format's modules beside those of other formats.
+/// first and second, modules of kind, among a plain module of every other format, each 501 bytes of
+/// junk from the next: the case of a format's modules beside those of other formats.
 FormatCase besideOtherFormats(ModuleKind kind, const Bytes& first, const std::string& firstTitle, const Bytes& second,
                               const std::string& secondTitle);
 

@@ -1,9 +1,12 @@
 #include "tests/support/mdl_builder.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
+
+using namespace writer;
 
 namespace {
 
@@ -46,6 +49,54 @@ Bytes buildMdl(const MdlLayout& layout) {
     if (!layout.samples.empty())
         out += layout.dataFirst ? chunk("SA", data) + chunk("IS", headers) : chunk("IS", headers) + chunk("SA", data);
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// An MDL candidate every 162 bytes, each with an IN chunk and the ten other chunks, empty, then
+/// a second IN: every candidate walks all eleven and is turned down.
+Bytes craftedMdlChunks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const char* ids[] = {"ME", "PA", "PN", "TR", "II", "VE", "PE", "FE", "IS", "SA", "IN"};
+    for (std::size_t at = 0; at + 162 <= size; at += 162) {
+        putRaw(bytes, at,
+               "DMDL\x11"
+               "IN");
+        put32(bytes, at + 7, 91);
+        putRaw(bytes, at + 11, "Crafted");
+        for (std::size_t i = 0; i < 11; ++i)
+            putRaw(bytes, at + 102 + 6 * i, ids[i]);
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::MDL>() {
+    return {
+        .plain = [](const std::string& title) { return buildMdl({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"MDL",
+                     buildMdl(
+                         {.title = "Full MDL", .channels = 8, .samples = {1000, 0, 300}, .message = "For the tests."}),
+                     "mdl", "Full MDL"},
+                    {"MDL with its sample data first",
+                     buildMdl({.title = "Data first", .samples = {500}, .dataFirst = true}), "mdl", "Data first"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return std::vector<FuzzSeed>{
+                    {"mdl", buildMdl({.title = "Seed MDL", .samples = {20}, .message = "m"})},
+                    {"mdl_data_first", buildMdl({.title = "Data first", .samples = {9}, .dataFirst = true})},
+                };
+            },
+        .crafted = {{"mdl_chunks", craftedMdlChunks}},
+    };
 }
 
 } // namespace zendrow::test
