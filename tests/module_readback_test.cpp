@@ -14,6 +14,7 @@
 #include "tests/support/allegro_builder.h"
 #include "tests/support/fake_run_host.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/format_cases.h"
 #include "tests/support/format_samples.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
@@ -40,16 +41,9 @@ TEST_P(ModuleScannerReadBackTest, EveryFoundModuleLoadsInLibopenmpt) {
     file += c.module + test::junk(77, 3);
 
     test::MemoryFile input(file);
-    std::vector<FoundModule> found;
-    std::string error;
-    ASSERT_TRUE(ModuleScanner().scan(
-        input, file.size(),
-        [&](const FoundModule& module) {
-            found.push_back(module);
-            return true;
-        },
-        [](std::uint64_t) { return true; }, error))
-        << error;
+    const test::ScanResult scan = test::scanFile(input, file.size());
+    ASSERT_TRUE(scan.ok) << scan.error;
+    const std::vector<FoundModule>& found = scan.modules;
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].offset, first);
     EXPECT_EQ(found[1].offset, second);

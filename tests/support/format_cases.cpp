@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/formats/module_formats.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/format_samples.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
@@ -27,6 +28,19 @@ void addCut(std::vector<FormatCase>& cases, const std::string& description, Modu
 
 void addGone(std::vector<FormatCase>& cases, const std::string& description, const Bytes& module, std::size_t keep) {
     cases.push_back({description, junk(21, 21) + module.substr(0, keep), {}});
+}
+
+void addSpoilt(std::vector<FormatCase>& cases, const Bytes& module, std::span<const Spoilt> fields) {
+    for (const Spoilt& field : fields) {
+        Bytes bad = module;
+        if (field.width == 4)
+            writer::put32(bad, field.at, field.value);
+        else if (field.width == 2)
+            writer::put16(bad, field.at, field.value);
+        else
+            writer::put8(bad, field.at, field.value);
+        cases.push_back({std::string("turned down: ") + field.what, junk(9, 8) + bad, {}});
+    }
 }
 
 FormatCase besideOtherFormats(ModuleKind kind, const Bytes& first, const std::string& firstTitle, const Bytes& second,
@@ -54,20 +68,27 @@ FormatCase besideOtherFormats(ModuleKind kind, const Bytes& first, const std::st
     return {"beside modules of other formats", containerOf(pieces, at), expected};
 }
 
-std::vector<FoundModule> scanAll(const Bytes& bytes) {
-    MemoryFile file(bytes);
-    std::vector<FoundModule> found;
-    std::string error;
-    EXPECT_TRUE(ModuleScanner().scan(
-        file, bytes.size(),
+ScanResult scanFile(InputFile& file, std::uint64_t size) {
+    ScanResult result;
+    ModuleScanner scanner;
+    result.ok = scanner.scan(
+        file, size,
         [&](const FoundModule& module) {
-            found.push_back(module);
+            result.modules.push_back(module);
             return true;
         },
-        [](std::uint64_t) { return true; }, error))
-        << error;
+        [](std::uint64_t) { return true; }, result.error);
+    result.steps = scanner.steps();
+    return result;
+}
+
+std::vector<FoundModule> scanAll(const Bytes& bytes) {
+    MemoryFile file(bytes);
+    ScanResult result = scanFile(file, bytes.size());
+    EXPECT_TRUE(result.ok) << result.error;
     EXPECT_FALSE(file.readPastEnd);
-    return found;
+    EXPECT_LE(file.largestRead, std::uint64_t{2} << 20);
+    return std::move(result.modules);
 }
 
 void expectModules(const std::vector<FoundModule>& found, const std::vector<ExpectedModule>& expected) {
