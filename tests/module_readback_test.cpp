@@ -12,6 +12,7 @@
 #include "engine/conversion_run.h"
 #include "engine/formats/module_formats.h"
 #include "tests/support/allegro_builder.h"
+#include "tests/support/chunk_orders.h"
 #include "tests/support/fake_run_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/format_cases.h"
@@ -67,12 +68,15 @@ TEST_P(ModuleScannerReadBackTest, EveryFoundModuleLoadsInLibopenmpt) {
     }
 }
 
-// Every format's read-back modules, from the tests' table (tests/support/format_samples.h).
+// Every format's read-back modules, from the tests' table (tests/support/format_samples.h), and the
+// chunked formats' modules with their chunks in another order (tests/support/chunk_orders.h).
 std::vector<ReadBackCase> readBackCases() {
     std::vector<ReadBackCase> cases;
     for (const test::FormatSamples& samples : test::formatSamplesTable())
         for (ReadBackCase& c : samples.readBack())
             cases.push_back(std::move(c));
+    for (test::ReorderedModule& m : test::reorderedModules())
+        cases.push_back({"reordered " + m.description, std::move(m.module), m.type, m.title});
     return cases;
 }
 

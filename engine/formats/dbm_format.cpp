@@ -47,9 +47,10 @@ bool recordsFit(ByteSource& source, std::uint64_t pos, std::uint64_t size, std::
 /// DigiBooster Pro: "DBM0" at the start, the tracker's version (at most 3.x), then IFF chunks (a
 /// big-endian id and size each).
 ///
-/// A candidate is a module when its first chunk is "NAME" or "INFO", no chunk comes twice, and
-/// "INFO" (10 bytes: 1 to 254 channels, at most 255 instruments and samples) is among them. Only
-/// DigiBooster's ids belong to the module: the first other id ends it. The patterns' headers must
+/// A candidate is a module when its first chunk is one of DigiBooster's, no chunk comes twice, and
+/// "INFO" (10 bytes: 1 to 254 channels, at most 255 instruments and samples) is among them, in
+/// any order, as players read them. Only DigiBooster's ids belong to the module: the first other
+/// id ends it. The patterns' headers must
 /// fit in "PATT", the instruments in "INST" and the samples' headers and data in "SMPL", as far as
 /// the file holds them.
 ///
@@ -59,8 +60,7 @@ Verdict checkDbm(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
     std::uint8_t header[kHeaderSize + kChunkHeader];
     if (!source.read(start, header, sizeof header))
         return rejection(source);
-    const Chunk first = chunkOf(header + kHeaderSize);
-    if (header[4] > 3 || (first != Name && first != Info))
+    if (header[4] > 3 || chunkOf(header + kHeaderSize) == Unknown)
         return Verdict::NoModule;
 
     struct Place {

@@ -17,11 +17,11 @@ constexpr std::size_t kInfoSize = 91;
 /// Digitrakker: "DMDL" and a version below 0x20 at the start, then chunks of a 2-byte id, a u32
 /// length and that many bytes.
 ///
-/// A candidate is a module when its first chunk is an IN chunk whole in the file, of 91 bytes and
-/// its orders at least. The chunks are walked while their ids are the format's (IN, ME, PA, PN,
-/// TR, II, VE, PE, FE, IS, SA), each of which a module holds once: a second one turns the
-/// candidate down. The module ends after the last chunk walked, a chunk cut by the file's end
-/// counting as missing what its length says; the title is the IN chunk's.
+/// A candidate is a module when its chunks, in any order as players read them, hold an IN chunk
+/// whole in the file, of 91 bytes and its orders at least. The chunks are walked while their ids
+/// are the format's (IN, ME, PA, PN, TR, II, VE, PE, FE, IS, SA), each of which a module holds
+/// once: a second one turns the candidate down. The module ends after the last chunk walked, a chunk cut by the file's
+/// end counting as missing what its length says; the title is the IN chunk's.
 Verdict checkMdl(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[5];
     if (!source.read(start, header, sizeof header))
@@ -40,12 +40,11 @@ Verdict checkMdl(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
         if (known == kChunkIds.end())
             break;
         const auto which = static_cast<std::size_t>(known - kChunkIds.begin());
-        const bool first = pos == start + sizeof header;
-        if (seen[which] || (first != (id == "IN")))
+        if (seen[which])
             return Verdict::NoModule;
         seen[which] = true;
         const std::uint64_t length = le32(chunk + 2);
-        if (first) {
+        if (id == "IN") {
             std::uint8_t info[kInfoSize];
             if (length < kInfoSize || !source.read(pos + sizeof chunk, info, sizeof info))
                 return rejection(source);
@@ -74,7 +73,7 @@ constexpr ModuleFormat kMdlFormat{
     .codePage = CodePage::Cp437,
     .titleWidth = 32,
     .signatures = kSignatures,
-    .signatureNote = "with a version below 0x20, then an IN chunk",
+    .signatureNote = "with a version below 0x20, an IN chunk among its chunks",
     .fuzzTokens = kChunkIds,
     .check = checkMdl,
     .stripHue = 245,

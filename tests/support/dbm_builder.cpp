@@ -50,11 +50,12 @@ Bytes buildDbm(const DbmLayout& layout) {
                 repeated(sample.fill, std::size_t{sample.length} * static_cast<std::size_t>(sample.bytesPerFrame));
     }
 
-    Bytes out = Bytes("DBM0\x02\x15\0\0", 8) + dbmChunk("NAME", name) + dbmChunk("INFO", info) +
-                dbmChunk("SONG", song) + dbmChunk("INST", instruments);
+    std::vector<StoredChunk> chunks = {{"NAME", dbmChunk("NAME", name)},     {"INFO", dbmChunk("INFO", info)},
+                                       {"SONG", dbmChunk("SONG", song)},     {"INST", dbmChunk("INST", instruments)},
+                                       {"PATT", dbmChunk("PATT", patterns)}, {"SMPL", dbmChunk("SMPL", data)}};
     if (layout.samplesFirst)
-        return out + dbmChunk("SMPL", data) + dbmChunk("PATT", patterns);
-    return out + dbmChunk("PATT", patterns) + dbmChunk("SMPL", data);
+        std::swap(chunks[4], chunks[5]);
+    return Bytes("DBM0\x02\x15\0\0", 8) + storeChunks(chunks, layout.chunkOrder);
 }
 
 // --- The row of the tests' table -----------------------------------------------------------------

@@ -36,17 +36,20 @@ Bytes buildAmff(const J2bLayout& layout) {
     main += '\x40';
     main += Bytes(static_cast<std::size_t>(layout.channels), '\x20');
 
-    Bytes body = riffChunk(layout.am ? "INIT" : "MAIN", main, layout.am);
+    const std::string mainId = layout.am ? "INIT" : "MAIN";
+    std::vector<StoredChunk> chunks = {{mainId, riffChunk(mainId, main, layout.am)}};
     Bytes orders(1, static_cast<char>(std::max(layout.patterns, 1) - 1));
     for (int i = 0; i < std::max(layout.patterns, 1); ++i)
         orders += static_cast<char>(i);
-    body += riffChunk("ORDR", orders, layout.am);
+    chunks.push_back({"ORDR", riffChunk("ORDR", orders, layout.am)});
     for (int i = 0; i < layout.patterns; ++i) {
         // 64 rows: row 0 plays note 48 with instrument 1 on channel 1, the others are empty.
         const Bytes rows = Bytes("\x3f\x40\x01\x30", 4) + Bytes(64, '\0');
-        body +=
-            riffChunk("PATT", static_cast<char>(i) + u32le(static_cast<std::uint32_t>(rows.size())) + rows, layout.am);
+        chunks.push_back(
+            {"PATT", riffChunk("PATT", static_cast<char>(i) + u32le(static_cast<std::uint32_t>(rows.size())) + rows,
+                               layout.am)});
     }
+    const Bytes body = storeChunks(chunks, layout.chunkOrder);
     const Bytes form = layout.am ? "AM  " : "AMFF";
     return "RIFF" + u32le(static_cast<std::uint32_t>(form.size() + body.size())) + form + body;
 }

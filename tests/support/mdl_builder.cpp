@@ -43,12 +43,16 @@ Bytes buildMdl(const MdlLayout& layout) {
         data += repeated("\x10\xf0", layout.samples[i]);
     }
 
-    Bytes out = "DMDL\x11" + chunk("IN", info);
+    std::vector<StoredChunk> chunks = {{"IN", chunk("IN", info)}};
     if (!layout.message.empty())
-        out += chunk("ME", layout.message);
-    if (!layout.samples.empty())
-        out += layout.dataFirst ? chunk("SA", data) + chunk("IS", headers) : chunk("IS", headers) + chunk("SA", data);
-    return out;
+        chunks.push_back({"ME", chunk("ME", layout.message)});
+    if (!layout.samples.empty()) {
+        chunks.push_back({"IS", chunk("IS", headers)});
+        chunks.push_back({"SA", chunk("SA", data)});
+        if (layout.dataFirst)
+            std::swap(chunks[chunks.size() - 2], chunks.back());
+    }
+    return "DMDL\x11" + storeChunks(chunks, layout.chunkOrder);
 }
 
 // --- The row of the tests' table -----------------------------------------------------------------

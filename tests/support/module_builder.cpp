@@ -41,6 +41,19 @@ Bytes openMptProperties(const std::vector<PropertyEntry>& instrumentEntries, int
     return out;
 }
 
+// --- Chunks -------------------------------------------------------------------------------------
+
+Bytes storeChunks(const std::vector<StoredChunk>& chunks, const std::vector<std::string>& order) {
+    Bytes out;
+    for (const std::string& id : order)
+        for (const StoredChunk& chunk : chunks)
+            out += chunk.id == id ? chunk.bytes : Bytes();
+    for (const StoredChunk& chunk : chunks)
+        if (std::find(order.begin(), order.end(), chunk.id) == order.end())
+            out += chunk.bytes;
+    return out;
+}
+
 // --- Containers ----------------------------------------------------------------------------------
 
 Bytes containerOf(const std::vector<Placed>& pieces, std::size_t size, std::uint32_t seed) {

@@ -37,6 +37,18 @@ struct PropertyEntry {
 Bytes openMptProperties(const std::vector<PropertyEntry>& instrumentEntries, int instruments,
                         const std::vector<PropertyEntry>& songEntries);
 
+// --- Chunks -------------------------------------------------------------------------------------
+
+/// A chunk of a chunked format as stored: its id and its bytes (header and data).
+struct StoredChunk {
+    std::string id{};
+    Bytes bytes{};
+};
+
+/// chunks stored with those whose ids order names first, in its order, then the others as they
+/// came; the chunks of one id keep their order.
+Bytes storeChunks(const std::vector<StoredChunk>& chunks, const std::vector<std::string>& order);
+
 // --- Containers ----------------------------------------------------------------------------------
 
 struct Placed {

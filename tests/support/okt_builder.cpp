@@ -38,9 +38,13 @@ Bytes buildOkt(const OktLayout& layout) {
     for (int i = 0; i < layout.patterns; ++i)
         orders[static_cast<std::size_t>(i)] = static_cast<char>(i);
 
-    Bytes out = "OKTASONG" + oktChunk("CMOD", tracks) + oktChunk("SAMP", headers) + oktChunk("SPEE", u16be(6)) +
-                oktChunk("SLEN", u16be(static_cast<unsigned>(layout.patterns))) +
-                oktChunk("PLEN", u16be(static_cast<unsigned>(std::max(layout.patterns, 1)))) + oktChunk("PATT", orders);
+    std::vector<StoredChunk> chunks = {
+        {"CMOD", oktChunk("CMOD", tracks)},
+        {"SAMP", oktChunk("SAMP", headers)},
+        {"SPEE", oktChunk("SPEE", u16be(6))},
+        {"SLEN", oktChunk("SLEN", u16be(static_cast<unsigned>(layout.patterns)))},
+        {"PLEN", oktChunk("PLEN", u16be(static_cast<unsigned>(std::max(layout.patterns, 1))))},
+        {"PATT", oktChunk("PATT", orders)}};
     std::vector<Bytes> patterns;
     for (int i = 0; i < layout.patterns; ++i) {
         // Row 0, channel 1: note 13 with sample 1; every other cell empty.
@@ -54,15 +58,19 @@ Bytes buildOkt(const OktLayout& layout) {
         if (sample.length != 0)
             data.push_back(oktChunk("SBOD", repeated(sample.fill, sample.length)));
     if (layout.dataInterleaved) {
-        for (std::size_t i = 0; i < std::max(patterns.size(), data.size()); ++i)
-            out += (i < patterns.size() ? patterns[i] : Bytes()) + (i < data.size() ? data[i] : Bytes());
+        for (std::size_t i = 0; i < std::max(patterns.size(), data.size()); ++i) {
+            if (i < patterns.size())
+                chunks.push_back({"PBOD", patterns[i]});
+            if (i < data.size())
+                chunks.push_back({"SBOD", data[i]});
+        }
     } else {
         for (const Bytes& pattern : patterns)
-            out += pattern;
+            chunks.push_back({"PBOD", pattern});
         for (const Bytes& sample : data)
-            out += sample;
+            chunks.push_back({"SBOD", sample});
     }
-    return out;
+    return "OKTASONG" + storeChunks(chunks, layout.chunkOrder);
 }
 
 // --- The row of the tests' table -----------------------------------------------------------------
