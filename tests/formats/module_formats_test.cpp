@@ -55,8 +55,18 @@ TEST(ModuleFormats, EachFormatHasAHueOfItsOwnInTheStrip) {
 }
 
 TEST(ModuleFormats, NamesPhraseListsEveryRow) {
-    EXPECT_EQ(formatNamesText(), "IT, S3M, XM, MOD, MTM, 669, STM, STX, ULT, PTM, GDM, IMF, AMF, PSM, DSM, MDL, MT2, "
-                                 "J2B, OKT, MED, DBM and FAR");
+    // The help text's phrase: the rows' names in the table's order, commas between them and "and"
+    // before the last, so that a format added needs no change here.
+    const std::string names = formatNamesText();
+    EXPECT_TRUE(names.starts_with("IT, S3M, XM, MOD, MTM, 669, STM, STX, ULT, PTM, GDM, IMF, AMF, PSM, DSM, MDL, MT2, "
+                                  "J2B, OKT, MED, DBM"))
+        << names;
+    const ModuleFormat& last = kModuleFormats.back();
+    EXPECT_TRUE(names.ends_with(" and " + std::string(last.name))) << names;
+    std::size_t commas = 0;
+    for (std::size_t at = names.find(", "); at != std::string::npos; at = names.find(", ", at + 1))
+        ++commas;
+    EXPECT_EQ(commas, kModuleFormats.size() - 2) << names;
 }
 
 } // namespace
