@@ -1,4 +1,5 @@
 #include "engine/formats/module_formats.h"
+#include "engine/formats/protracker_samples.h"
 
 #include <algorithm>
 
@@ -19,13 +20,9 @@ Verdict checkMod(ByteSource& source, std::uint64_t start, unsigned channels, Fou
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
         return rejection(source);
-    std::uint64_t sampleBytes = 0;
-    for (int i = 0; i < 31; ++i) {
-        const std::uint8_t* sample = header + 20 + 30 * i;
-        if (sample[24] > 15 || sample[25] > 64)
-            return Verdict::NoModule;
-        sampleBytes += std::uint64_t{be16(sample + 22)} * 2;
-    }
+    const std::optional<std::uint64_t> sampleBytes = proTrackerSampleBytes(header);
+    if (!sampleBytes)
+        return Verdict::NoModule;
     const std::uint8_t songLength = header[950];
     if (songLength < 1 || songLength > 128)
         return Verdict::NoModule;
@@ -37,7 +34,7 @@ Verdict checkMod(ByteSource& source, std::uint64_t start, unsigned channels, Fou
         highest = std::max(highest, order);
     }
     Extent extent;
-    extent.cover(start + kHeaderSize + (std::uint64_t{highest} + 1) * 64 * channels * 4 + sampleBytes);
+    extent.cover(start + kHeaderSize + (std::uint64_t{highest} + 1) * 64 * channels * 4 + *sampleBytes);
     return accept(source, start, extent, titleOf(header, 20), found);
 }
 

@@ -23,17 +23,7 @@ Bytes buildMod(const ModLayout& layout) {
     }
     Bytes out(1084, '\0');
     putText(out, 0, layout.title, 20);
-    for (int i = 0; i < 31; ++i) {
-        const std::size_t at = 20 + 30 * static_cast<std::size_t>(i);
-        const std::uint16_t words = static_cast<std::size_t>(i) < layout.sampleWords.size()
-                                        ? layout.sampleWords[static_cast<std::size_t>(i)]
-                                        : 0;
-        if (words != 0)
-            putText(out, at, "Sample " + std::to_string(i + 1), 22);
-        putBe16(out, at + 22, words);
-        put8(out, at + 25, 64);
-        putBe16(out, at + 28, 1); // no loop
-    }
+    putProTrackerSamples(out, layout.sampleWords);
     put8(out, 950, static_cast<unsigned>(layout.orders.size()));
     put8(out, 951, 127);
     std::size_t patterns = 0;

@@ -41,6 +41,20 @@ Bytes openMptProperties(const std::vector<PropertyEntry>& instrumentEntries, int
     return out;
 }
 
+// --- ProTracker's samples ----------------------------------------------------------------------
+
+void putProTrackerSamples(Bytes& out, const std::vector<std::uint16_t>& words) {
+    for (std::size_t i = 0; i < 31; ++i) {
+        const std::size_t at = 20 + 30 * i;
+        const std::uint16_t length = i < words.size() ? words[i] : 0;
+        if (length != 0)
+            putText(out, at, "Sample " + std::to_string(i + 1), 22);
+        putBe16(out, at + 22, length);
+        put8(out, at + 25, 64);
+        putBe16(out, at + 28, 1); // no loop
+    }
+}
+
 // --- Chunks -------------------------------------------------------------------------------------
 
 Bytes storeChunks(const std::vector<StoredChunk>& chunks, const std::vector<std::string>& order) {

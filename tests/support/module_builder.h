@@ -37,6 +37,12 @@ struct PropertyEntry {
 Bytes openMptProperties(const std::vector<PropertyEntry>& instrumentEntries, int instruments,
                         const std::vector<PropertyEntry>& songEntries);
 
+// --- ProTracker's samples ----------------------------------------------------------------------
+
+/// ProTracker's 31 sample headers at 20 (MOD, Soundtracker 2.6): the first with the lengths given
+/// in 2-byte words, full volume, no loop.
+void putProTrackerSamples(Bytes& out, const std::vector<std::uint16_t>& words);
+
 // --- Chunks -------------------------------------------------------------------------------------
 
 /// A chunk of a chunked format as stored: its id and its bytes (header and data).
