@@ -33,9 +33,7 @@ say() { printf '\n== %s\n' "$*"; }
 say "Release build into build-bench/"
 cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release \
     -DZENDROW_BUILD_UI=OFF -DZENDROW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j2 --target zendrow-cli
-g++ -O2 -std=c++20 -Wall -Wextra -I"$root" "$bench/archive_corpus.cpp" "$root/tests/support/module_builder.cpp" \
-    -lz -o "$root/build-bench/archive_corpus"
+cmake --build "$root/build-bench" -j2 --target zendrow-cli archive_corpus
 cli="$root/build-bench/app/zendrow-cli"
 
 zip="$corpus/members-$zip_mib.zip"
@@ -44,7 +42,7 @@ expected="$corpus/archive-$total_mib.expected"
 if [ ! -f "$file" ] || [ ! -f "$expected" ] || [ "$(stat -c %s "$file")" -ne $((total_mib * 1024 * 1024)) ]; then
     say "Making $zip and $file"
     mkdir -p "$corpus"
-    "$root/build-bench/archive_corpus" "$zip" "$file" "$zip_mib" "$total_mib" >"$expected.tmp"
+    "$root/build-bench/bench/archive_corpus" "$zip" "$file" "$zip_mib" "$total_mib" >"$expected.tmp"
     mv "$expected.tmp" "$expected"
 fi
 echo "corpus: $file, $(wc -l <"$expected") modules in a zip of $(stat -c %s "$zip") bytes"

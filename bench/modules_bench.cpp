@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include "engine/file_system.h"
+#include "engine/formats/module_formats.h"
 #include "ui/file_list.h"
 #include "ui/main_window.h"
 #include "ui/module_table_model.h"
@@ -94,7 +95,7 @@ int sort(int rows, int runs) {
         }
         zendrow::ModuleResult module;
         module.status = zendrow::ModuleResult::Status::Found;
-        module.kind = static_cast<zendrow::ModuleKind>(i % zendrow::kModuleKindCount);
+        module.kind = zendrow::moduleKindAt(static_cast<std::size_t>(i) % zendrow::kModuleFormats.size());
         module.offset = static_cast<std::uint64_t>((i * 7919) % 1000003) * 512;
         module.length = static_cast<std::uint64_t>((i * 104729) % 900001) + 1000;
         module.title = "Song " + std::to_string((i * 31) % rows);

@@ -19,7 +19,6 @@ out="$bench/out"
 runs=${BENCH_RUNS:-10}
 warmup=${BENCH_WARMUP:-2}
 mib=${SCAN_MIB:-1024}
-signatures="$bench/scan_signatures.txt"
 
 # Targets: faster than grep, within 2.5x of reading the bytes, small memory.
 max_ratio=1.0
@@ -29,18 +28,20 @@ max_rss_kib=$((32 * 1024))
 say() { printf '\n== %s\n' "$*"; }
 
 # --- What the benchmark needs, from Debian -------------------------------------------------------
-"$root/scripts/setup.sh" hyperfine time grep coreutils python3 cmake g++ make libcli11-dev nlohmann-json3-dev
+"$root/scripts/setup.sh" hyperfine time grep coreutils python3 cmake g++ make libcli11-dev nlohmann-json3-dev zlib1g-dev
 
 # --- The programs: zendrow-cli in Release, the scanner and corpus programs over the engine --------
 say "Release build into build-bench/"
 cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release \
     -DZENDROW_BUILD_UI=OFF -DZENDROW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j2 --target zendrow-cli
+cmake --build "$root/build-bench" -j2 --target zendrow-cli scan_corpus
 cxx=(g++ -O2 -std=c++20 -Wall -Wextra -I"$root")
 "${cxx[@]}" "$bench/scan_bench.cpp" "$root/build-bench/engine/libengine.a" -o "$root/build-bench/scan_bench"
-"${cxx[@]}" "$bench/scan_corpus.cpp" "$root/tests/support/module_builder.cpp" -o "$root/build-bench/scan_corpus"
 cli="$root/build-bench/app/zendrow-cli"
 scanner="$root/build-bench/scan_bench"
+# grep's list: every signature of every format, one a line, from the table of formats.
+signatures="$root/build-bench/scan_signatures.txt"
+"$root/build-bench/bench/scan_corpus" --signatures >"$signatures"
 
 # --- Corpus --------------------------------------------------------------------------------------
 file="$corpus/scan-$mib.bin"
@@ -48,7 +49,7 @@ expected="$corpus/scan-$mib.expected"
 if [ ! -f "$file" ] || [ ! -f "$expected" ] || [ "$(stat -c %s "$file")" -ne $((mib * 1024 * 1024)) ]; then
     say "Making $file ($mib MiB of random bytes with a few modules)"
     mkdir -p "$corpus"
-    "$root/build-bench/scan_corpus" "$file" "$mib" >"$expected.tmp"
+    "$root/build-bench/bench/scan_corpus" "$file" "$mib" >"$expected.tmp"
     mv "$expected.tmp" "$expected"
 fi
 echo "corpus: $file, $(wc -l <"$expected") modules"

@@ -7,8 +7,9 @@
 #   bench/worst.sh
 #
 # The scan measured is zendrow-cli --scan --list --json --dest EMPTY FILE, built in Release into
-# build-bench/ as bench/scan.sh does. The inputs are those of tests/support/crafted_inputs.h, made
-# once into bench/corpus/worst/ by bench/worst_corpus.cpp; results go to bench/out/.
+# build-bench/ as bench/scan.sh does. The inputs are the crafted inputs of the tests' table of
+# formats (tests/support/format_samples.h), made once into bench/corpus/worst/ by
+# bench/worst_corpus.cpp; results go to bench/out/.
 # Environment: BENCH_RUNS (default 1), BENCH_WARMUP (0), WORST_MIB (64).
 set -euo pipefail
 
@@ -25,25 +26,22 @@ max_ratio=10
 
 say() { printf '\n== %s\n' "$*"; }
 
-"$root/scripts/setup.sh" hyperfine python3 cmake g++ make libcli11-dev nlohmann-json3-dev
+"$root/scripts/setup.sh" hyperfine python3 cmake g++ make libcli11-dev nlohmann-json3-dev zlib1g-dev
 
 say "Release build into build-bench/"
 cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release \
     -DZENDROW_BUILD_UI=OFF -DZENDROW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j2 --target zendrow-cli
-cxx=(g++ -O2 -std=c++20 -Wall -Wextra -I"$root")
-"${cxx[@]}" "$bench/worst_corpus.cpp" "$root/tests/support/crafted_inputs.cpp" \
-    "$root/tests/support/module_builder.cpp" "$root/tests/support/fixtures.cpp" -o "$root/build-bench/worst_corpus"
+cmake --build "$root/build-bench" -j2 --target zendrow-cli worst_corpus
 cli="$root/build-bench/app/zendrow-cli"
 
 # The corpus is made again when its size or the code that makes it changes.
-sources=("$bench/worst_corpus.cpp" "$root"/tests/support/crafted_inputs.* "$root"/tests/support/module_builder.* "$root"/tests/support/fixtures.*)
+sources=("$bench/worst_corpus.cpp" "$root"/tests/support/*_builder.* "$root"/tests/support/format_samples.* "$root"/tests/support/byte_writer.h)
 stamp="$corpus/made-$mib-$(cat "${sources[@]}" | sha1sum | cut -c1-12)"
 if [ ! -f "$stamp" ]; then
     say "Making the crafted files and random bytes, $mib MiB each, in $corpus"
     rm -rf "$corpus"
     mkdir -p "$corpus"
-    "$root/build-bench/worst_corpus" "$corpus" "$mib" >"$corpus/names.tmp"
+    "$root/build-bench/bench/worst_corpus" "$corpus" "$mib" >"$corpus/names.tmp"
     mv "$corpus/names.tmp" "$stamp"
 fi
 mapfile -t names <"$stamp"

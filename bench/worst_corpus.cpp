@@ -1,7 +1,7 @@
-// Writes the worst-case scan benchmark's inputs: for each crafted input of
-// tests/support/crafted_inputs.h, FOLDER/NAME.bin of SIZE_MIB MiB; files of nothing but archive
-// headers, each one damaged; and FOLDER/random.bin, random bytes (fixed seed) of the same size to
-// compare them with.
+// Writes the worst-case scan benchmark's inputs: for each crafted input of the tests' table of
+// formats (tests/support/format_samples.h), FOLDER/NAME.bin of SIZE_MIB MiB; files of nothing but
+// archive headers, each one damaged; and FOLDER/random.bin, random bytes (fixed seed) of the same
+// size to compare them with.
 //   worst_corpus FOLDER SIZE_MIB
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/crafted_inputs.h"
+#include "tests/support/format_samples.h"
 
 using namespace zendrow::test;
 
@@ -44,7 +44,8 @@ const struct {
     std::string_view pattern;
 } kArchiveHeaders[] = {
     {"allegro_headers", "slh.ALL.\xFF\xFF\xFF\xFF"sv},
-    {"allegro_packed", "slh!\x0F" "ALL."sv},
+    {"allegro_packed", "slh!\x0F"
+                       "ALL."sv},
     {"zip_headers", "PK\x03\x04\x14\x00\x00\x00\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00"
                     "\xFF\xFF\xFF\x00\xFF\xFF\xFF\x00\x00\x00\x00\x00"sv},
     {"gzip_headers", "\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03"sv},

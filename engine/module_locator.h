@@ -11,12 +11,13 @@ namespace zendrow {
 /// How many bytes of a container's start are searched for a module.
 inline constexpr std::size_t kHeadWindowSize = 255;
 
-/// The tracker formats Zendrow extracts. The default mode finds IT and S3M only; scan mode finds every kind.
-enum class ModuleKind { IT, S3M, XM, MOD, MTM, Composer669, STM, STX, ULT, PTM, GDM, IMF, AMF, PSM, DSM, MDL, MT2, J2B, OKT, MED, DBM, FAR };
-
-/// How many kinds there are: one past the last. Each kind has its row in kModuleFormats
-/// (engine/formats/module_formats.h), which fails to compile while a kind lacks it.
-inline constexpr std::size_t kModuleKindCount = 22;
+/// The tracker formats Zendrow extracts, one for each line of engine/formats/module_formats.def, in
+/// its order; each has its row in kModuleFormats (engine/formats/module_formats.h). The default mode
+/// finds IT and S3M only; scan mode finds every kind.
+enum class ModuleKind {
+#define ZENDROW_FORMAT(kind, row) kind,
+#include "engine/formats/module_formats.def"
+};
 
 /// The output extension of a kind, lower case with its dot, from its row: ".it", ".s3m", ".xm", ...
 std::string_view extensionOf(ModuleKind kind);

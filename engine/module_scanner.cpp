@@ -35,9 +35,9 @@ struct SignatureOrigin {
 class FormatSearch {
 public:
     explicit FormatSearch(std::span<const ArchiveSignature> archives) : m_search(signatureBytes(archives)) {
-        for (const ModuleFormat& format : kModuleFormats)
-            for (const Signature& signature : format.signatures)
-                m_origins.push_back({format.kind, signature.offset, signature.variant, false, 0});
+        for (std::size_t i = 0; i < kModuleFormats.size(); ++i)
+            for (const Signature& signature : kModuleFormats[i].get().signatures)
+                m_origins.push_back({moduleKindAt(i), signature.offset, signature.variant, false, 0});
         for (std::size_t i = 0; i < archives.size(); ++i)
             m_origins.push_back({ModuleKind::IT, archives[i].offset, 0, true, static_cast<std::uint16_t>(i)});
     }
@@ -92,7 +92,7 @@ bool ModuleScanner::scan(InputFile& file, std::uint64_t fileSize,
     m_steps = 0;
     // A small file needs no more than its own size.
     std::vector<std::uint8_t> buffer(
-        static_cast<std::size_t>(std::min<std::uint64_t>(kChunk + kSignatureReach, fileSize)));
+        static_cast<std::size_t>(std::min<std::uint64_t>(kChunk + signatureReach(), fileSize)));
     std::vector<SignatureHit> hits;
     std::vector<Candidate> candidates;
     std::uint64_t chunkStart = 0;
@@ -160,6 +160,7 @@ bool ModuleScanner::scan(InputFile& file, std::uint64_t fileSize,
                 return false;
             if (verdict != Verdict::Module)
                 continue;
+            found.kind = candidate.kind;
             resumeAt = found.offset + found.length;
             if (!onModule(found))
                 return true;

@@ -1,33 +1,23 @@
-// Writes the seed corpus of the fuzz targets from the test fixtures:
-//   fuzz_make_seeds fuzz/corpus
+// Writes the seeds of the fuzz targets:
+//   fuzz_make_seeds FOLDER              the seeds of every format, from the tests' table of formats
+//                                       (tests/support/format_samples.h), and FOLDER/modules.dict,
+//                                       the module tokens of the fuzz dictionary; scripts/fuzz.sh
+//                                       writes them into build-fuzz/ before each run
+//   fuzz_make_seeds --fixtures FOLDER   the other seeds, from the test fixtures: those committed in
+//                                       fuzz/corpus/ (write them again after changing the fixtures)
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "engine/formats/module_formats.h"
 #include "tests/support/allegro_builder.h"
-#include "tests/support/amf_builder.h"
-#include "tests/support/composer669_builder.h"
-#include "tests/support/crafted_inputs.h"
-#include "tests/support/dbm_builder.h"
-#include "tests/support/far_builder.h"
-#include "tests/support/dsm_builder.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/gdm_builder.h"
-#include "tests/support/imf_builder.h"
-#include "tests/support/j2b_builder.h"
-#include "tests/support/mdl_builder.h"
-#include "tests/support/med_builder.h"
+#include "tests/support/format_lists.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
-#include "tests/support/mt2_builder.h"
-#include "tests/support/mtm_builder.h"
-#include "tests/support/okt_builder.h"
-#include "tests/support/psm_builder.h"
-#include "tests/support/ptm_builder.h"
-#include "tests/support/stm_builder.h"
-#include "tests/support/stx_builder.h"
-#include "tests/support/ult_builder.h"
 #include "tests/support/zip_builder.h"
 
+using namespace zendrow;
 using namespace zendrow::test;
 namespace fs = std::filesystem;
 
@@ -50,15 +40,54 @@ Bytes longBody() {
     return body;
 }
 
-} // namespace
+/// Writes a seed of a target into the folder, counting them.
+class SeedWriter {
+public:
+    explicit SeedWriter(fs::path folder) : m_folder(std::move(folder)) {}
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_FOLDER\n", argv[0]);
-        return 2;
+    void operator()(const char* target, const std::string& name, const Bytes& bytes) {
+        fs::create_directories(m_folder / target);
+        writeFile((m_folder / target / name).string(), bytes);
+        ++m_written;
     }
-    const fs::path corpus = argv[1];
+    int written() const { return m_written; }
 
+private:
+    fs::path m_folder;
+    int m_written = 0;
+};
+
+// The whole extraction in the whole-file search (bit 3 of the options byte): once plain, once as
+// a listing (bit 4) by container names into a destination that already holds some of them (bit 5).
+void writeScanExtractions(SeedWriter& write, const std::string& name, const Bytes& bytes) {
+    write("fuzz_extract", "scan_" + name, '\x08' + bytes);
+    write("fuzz_extract", "scan_list_" + name, '\x3f' + bytes);
+}
+
+/// The seeds of every format of the tests' table: its plain module, its seed modules, and the
+/// files of candidates that work its check hard, small enough for the fuzzers.
+void writeFormatSeeds(SeedWriter& write) {
+    for (std::size_t i = 0; i < kModuleFormats.size(); ++i) {
+        const ModuleFormat& format = kModuleFormats[i];
+        const FormatSamples& samples = samplesOf(moduleKindAt(i));
+        std::vector<FuzzSeed> seeds = samples.fuzzSeeds();
+        seeds.push_back({std::string(format.kindName) + "_plain", samples.plain("Seed " + std::string(format.name))});
+        for (const FuzzSeed& seed : seeds) {
+            write("fuzz_scan", seed.name, seed.bytes);
+            writeScanExtractions(write, seed.name, seed.bytes);
+        }
+        for (const CraftedInput& input : samples.crafted)
+            write("fuzz_scan", std::string("crafted_") + input.name, input.make(std::size_t{48} << 10));
+    }
+}
+
+/// The first seed module of kind's row: the one the fixtures' containers and archives hold.
+Bytes seedModule(ModuleKind kind) {
+    return samplesOf(kind).fuzzSeeds().front().bytes;
+}
+
+/// The seeds made of the test fixtures rather than of one format, committed in fuzz/corpus/.
+void writeFixtureSeeds(SeedWriter& write) {
     const Bytes scrmTooEarly = container(20, "SCRM" + Bytes(30, 'x'), "") + s3mModule("Late"); // SCRM at 20
     const Bytes containers[][2] = {
         // name, container
@@ -97,12 +126,6 @@ int main(int argc, char** argv) {
         {"long_cp437", Bytes(251, '\xdb')},
     };
 
-    int written = 0;
-    auto write = [&](const char* target, const std::string& name, const Bytes& bytes) {
-        fs::create_directories(corpus / target);
-        writeFile((corpus / target / name).string(), bytes);
-        ++written;
-    };
     for (const auto& [name, bytes] : containers) {
         write("fuzz_locate", name, headWindow(bytes));
         // The first byte of an extraction input picks the options: bit 0 the naming rule,
@@ -113,39 +136,14 @@ int main(int argc, char** argv) {
     for (const Seed& seed : titles)
         write("fuzz_title_name", seed.name, seed.bytes);
 
-    // Scan mode: small modules of every kind, alone, together in junk, cut, and false signatures.
-    using Encoding = ItSample::Encoding;
-    const Bytes it = buildIt({.title = "Seed IT",
-                              .instruments = 1,
-                              .samples = {{.length = 40, .fill = "IMPM"},
-                                          {.length = 20, .sixteenBit = true, .stereo = true},
-                                          {.length = 30, .encoding = Encoding::Adpcm},
-                                          {.length = 50, .encoding = Encoding::Compressed}},
-                              .message = "msg"});
-    const Bytes s3m = buildS3m({.title = "Seed S3M",
-                                .samples = {{.length = 30, .fill = "SCRM"}, {.length = 10, .sixteenBit = true}},
-                                .panningTable = true});
-    const Bytes xm = buildXm({.title = "Seed XM",
-                              .channels = 2,
-                              .emptyPatterns = 1,
-                              .instruments = {{}, {{{.length = 30, .fill = "M.K."}, {.length = 21, .adpcm = true}}}}});
-    const Bytes mod = buildMod({.title = "Seed MOD", .orders = {0, 1}, .sampleWords = {8, 0, 5}});
-    const Bytes mod12 = buildMod({.title = "Seed 12CH", .channels = 12, .sampleWords = {4}});
-    const Bytes mt2 = buildMt2({.title = "Seed MT2",
-                                .packedPatterns = true,
-                                .instruments = 1,
-                                .samples = {{.length = 20, .fill = "MT20"}, {.length = 8, .external = true}},
-                                .drums = true,
-                                .automation = true});
+    // Scan mode: the first modules of IT, S3M, XM and MOD together in junk, with OpenMPT's blocks,
+    // twice under one title, and false signatures.
+    const Bytes it = seedModule(ModuleKind::IT);
+    const Bytes s3m = seedModule(ModuleKind::S3M);
+    const Bytes xm = seedModule(ModuleKind::XM);
+    const Bytes mod = seedModule(ModuleKind::MOD);
     const Bytes properties = openMptProperties({{"VE..", "ab"}}, 1, {{"DT..", "xy"}});
     const Seed scans[] = {
-        {"it", it},
-        {"s3m", s3m},
-        {"xm", xm},
-        {"mod", mod},
-        {"mod_12ch", mod12},
-        {"it_out_of_order", buildIt({.title = "Data first", .samples = {{.length = 16}}, .dataFirst = true})},
-        {"s3m_patterns_last", buildS3m({.title = "Rows", .samples = {{.length = 8}}, .patternsLast = true})},
         {"it_properties", it + properties + "IMPM"},
         {"xm_chunks", xm + xmChunk("text", "hi") + xmChunk("PNAM", "p") + properties},
         {"several", containerOf({{3, it},
@@ -153,82 +151,16 @@ int main(int argc, char** argv) {
                                  {it.size() + s3m.size() + 17, xm},
                                  {it.size() + s3m.size() + xm.size() + 30, mod}},
                                 it.size() + s3m.size() + xm.size() + mod.size() + 41)},
-        {"it_cut", it.substr(0, it.size() - 5)},
-        {"xm_cut", xm.substr(0, xm.size() - 3)},
-        {"mod_cut", junk(7) + mod.substr(0, mod.size() - 9)},
-        {"s3m_cut_in_rows", buildS3m({.title = "Cut", .patternsLast = true}).substr(0, 0x60 + 4 + 2 + 40)},
-        {"gdm", buildGdm({.title = "Seed GDM", .samples = {{.length = 30, .fill = "GDM"}}, .message = "m"})},
-        {"gdm_out_of_order", buildGdm({.title = "Tables last", .patterns = 2, .dataFirst = true})},
-        {"imf", buildImf({.title = "Seed IMF", .instruments = {{{{.length = 30, .fill = "IM10"}}}, {}}})},
-        {"imf_cut", buildImf({.title = "Cut", .instruments = {{{{.length = 30}, {.length = 40}}}}}).substr(0, 1250)},
-        {"amf", buildAmf({.title = "Seed AMF",
-                          .samples = {{.length = 20, .fill = "AMF"}, {.length = 3}},
-                          .headersReversed = true})},
-        {"amf_1", buildAmf({.title = "Seed AMF 1", .version = 1})},
-        {"amf_10_narrow", buildAmf({.title = "Narrow", .version = 10, .narrowHeaders = true})},
-        {"amf_asylum", buildAsylum({.samples = {20}})},
-        {"psm", buildPsm({.title = "Seed PSM", .samples = {20}})},
-        {"psm_song_last", buildPsm({.title = "Song last", .tablesLast = true})},
-        {"psm16", buildPsm16({.title = "Seed PSM16", .samples = {20}, .comment = "c"})},
-        {"psm16_tables_last", buildPsm16({.title = "Tables last", .samples = {9}, .tablesLast = true})},
-        {"dsm", buildDsm({.title = "Seed DSM", .samples = {20}})},
-        {"dsm_patterns_first",
-         buildDsm({.title = "Patterns first", .patterns = 2, .samples = {9}, .patternsFirst = true})},
-        {"mdl", buildMdl({.title = "Seed MDL", .samples = {20}, .message = "m"})},
-        {"mdl_data_first", buildMdl({.title = "Data first", .samples = {9}, .dataFirst = true})},
-        {"gdm_cut", buildGdm({.title = "Cut", .patterns = 3}).substr(0, 157 + 3 + 62 + 69 + 1)},
-        {"mt2", mt2},
-        {"mt2_cut", mt2.substr(0, mt2.size() - 3)},
-        {"j2b", buildJ2b({.title = "Seed J2B"})},
-        {"j2b_am_cut", buildJ2b({.title = "Seed AM", .am = true}).substr(0, 40)},
-        {"okt", buildOkt({.pairedTracks = 1, .samples = {{.length = 16, .fill = "SBOD"}}, .sampleSlots = 2})},
-        {"okt_cut", buildOkt({.samples = {{.length = 16}, {.length = 8}}}).substr(0, 1300)},
-        {"med", buildMed({.title = "Seed MED", .version = 1, .samples = {{.length = 16, .fill = "MMD0"}}})},
-        {"med_mmd2_cut", buildMed({.title = "Seed MMD2", .version = 2, .samples = {{.length = 32}}}).substr(0, 1200)},
-        {"dbm", buildDbm({.title = "Seed DBM", .samples = {{.length = 8, .fill = "DBM0"}, {.length = 4, .bytesPerFrame = 2}}})},
-        {"dbm_cut", buildDbm({.title = "Seed DBM", .samples = {{.length = 64}}}).substr(0, 300)},
-        {"far", buildFar({.title = "Seed FAR", .rows = 2, .samples = {{.length = 8, .fill = "FAR"}}})},
-        {"far_cut", buildFar({.title = "Seed FAR", .rows = 2, .samples = {{.length = 64}}}).substr(0, 1200)},
     };
     for (const Seed& seed : scans) {
         write("fuzz_scan", seed.name, seed.bytes);
-        // The whole extraction in the whole-file search (bit 3): once plain, once as a listing
-        // (bit 4) by container names into a destination that already holds some of them (bit 5).
-        write("fuzz_extract", std::string("scan_") + seed.name, '\x08' + seed.bytes);
-        write("fuzz_extract", std::string("scan_list_") + seed.name, '\x3f' + seed.bytes);
+        writeScanExtractions(write, seed.name, seed.bytes);
     }
     write("fuzz_extract", "scan_same_title_twice",
           '\x2a' + containerOf({{5, it}, {it.size() + 9, it}}, 2 * it.size() + 20));
-    // The formats beyond the first four: a module of each, and one cut in its data.
-    const Seed formatSeeds[] = {
-        {"mtm", buildMtm({.title = "Seed MTM", .samples = {{.length = 30}, {.length = 20, .sixteenBit = true}}})},
-        {"669", buildComposer669({.title = "Seed 669", .samples = {30, 20}})},
-        {"669_unis", buildComposer669({.title = "Seed UNIS", .unis = true, .patterns = 2})},
-        {"stm", buildStm({.title = "Seed STM", .samples = {30, 0, 20}})},
-        {"stm_packed", buildStm({.title = "Seed packed", .tracker = "SWavePro", .packedCells = true, .samples = {9}})},
-        {"stx", buildStx({.title = "Seed STX", .samples = {{.length = 30}, {.length = 10, .sixteenBit = true}}})},
-        {"stx_tables_later", buildStx({.title = "Seed 1.1",
-                                       .patterns = 2,
-                                       .samples = {{.length = 70}},
-                                       .lengthPrefix = false,
-                                       .tablesAfterPatterns = true})},
-        {"ult", buildUlt({.title = "Seed ULT", .samples = {{.length = 30}, {.length = 10, .sixteenBit = true}}})},
-        {"ptm", buildPtm({.title = "Seed PTM",
-                          .samples = {{.length = 30}, {.length = 0}, {.length = 8, .sixteenBit = true}}})},
-        {"ptm_data_first",
-         buildPtm({.title = "Seed data first", .patterns = 2, .samples = {{.length = 9}}, .dataFirst = true})},
-        {"ult_v1", buildUlt({.title = "Seed ULT 1", .version = '1', .patterns = 2, .repeats = false})},
-    };
-    for (const Seed& seed : formatSeeds) {
-        write("fuzz_scan", seed.name, seed.bytes);
-        write("fuzz_scan", std::string(seed.name) + "_cut", seed.bytes.substr(0, seed.bytes.size() - 7));
-    }
     int fake = 0;
     for (const Bytes& bytes : falseSignatures())
         write("fuzz_scan", "false_" + std::to_string(++fake), bytes);
-    // Files made of candidates that work the checks hard, small enough for the fuzzers.
-    for (const CraftedInput& input : craftedInputs())
-        write("fuzz_scan", std::string("crafted_") + input.name, input.make(std::size_t{48} << 10));
 
     // Archives: each kind the archive layer opens, holding the modules above, nested, encrypted
     // with one of the fuzzer's passwords, damaged, and small bombs.
@@ -262,6 +194,26 @@ int main(int argc, char** argv) {
     };
     for (const Seed& seed : archives)
         write("fuzz_archive", seed.name, seed.bytes);
-    std::printf("%d seeds written to %s\n", written, corpus.string().c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool fixtures = argc == 3 && std::string(argv[1]) == "--fixtures";
+    if (argc != 2 && !fixtures) {
+        std::fprintf(stderr, "usage: %s [--fixtures] FOLDER\n", argv[0]);
+        return 2;
+    }
+    const fs::path folder = argv[argc - 1];
+    SeedWriter write(folder);
+    if (fixtures)
+        writeFixtureSeeds(write);
+    else
+        writeFormatSeeds(write);
+    if (!fixtures)
+        writeFile((folder / "modules.dict").string(),
+                  "# The tokens of the modules, written from the table of formats by fuzz_make_seeds.\n" +
+                      dictionaryTokens());
+    std::printf("%d seeds written to %s\n", write.written(), folder.string().c_str());
     return 0;
 }

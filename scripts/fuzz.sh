@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets into build-fuzz/ with clang, replays the kept crash inputs in
-# fuzz/regressions/<target>/, then fuzzes each target for a bounded time starting from a copy of
-# its seed corpus in fuzz/corpus/<target>/. Fails when any target crashes.
+# fuzz/regressions/<target>/, then fuzzes each target for a bounded time starting from its seeds:
+# those committed in fuzz/corpus/<target>/ and those of every format, which fuzz_make_seeds writes
+# from the tests' table of formats. Fails when any target crashes.
 #   scripts/fuzz.sh [SECONDS_PER_TARGET]    (default 20)
 # Crash inputs are written to build-fuzz/fuzz-crashes/<target>/; see fuzz/README.md.
 set -euo pipefail
@@ -16,7 +17,12 @@ scripts/setup.sh "${packages[@]}"
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZENDROW_FUZZ=ON -DZENDROW_BUILD_UI=OFF -DZENDROW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}" fuzz_make_seeds
+seeds="$build_dir/fuzz-seeds"
+rm -rf "$seeds"
+"$build_dir/fuzz/fuzz_make_seeds" "$seeds" >/dev/null
+# The dictionary: the committed tokens, then the modules' from the table of formats.
+cat fuzz/zendrow.dict "$seeds/modules.dict" >"$build_dir/zendrow.dict"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -41,8 +47,9 @@ for target in "${targets[@]}"; do
     rm -rf "$corpus"
     mkdir -p "$corpus" "$crashes/$target"
     cp fuzz/corpus/"$target"/* "$corpus"/
+    if [ -d "$seeds/$target" ]; then cp "$seeds/$target"/* "$corpus"/; fi
     # A target with tokens of its own has its own dictionary.
-    dict=fuzz/zendrow.dict
+    dict="$build_dir/zendrow.dict"
     [ -f "fuzz/$target.dict" ] && dict="fuzz/$target.dict"
     if ! "$binary" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -dict="$dict" \
         -artifact_prefix="$crashes/$target/" "$corpus" >"$build_dir/$target.log" 2>&1; then

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/format_cases.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 
@@ -15,58 +16,11 @@ using test::Placed;
 
 constexpr std::uint64_t kMiB = 1 << 20;
 
-struct Expected {
-    ModuleKind kind;
-    std::uint64_t offset;
-    std::uint64_t length;
-    std::uint64_t missing = 0;
-    std::string title;
-    bool missingAtLeast = false; ///< the cut hides headers: 0 < found missing <= missing
-};
-
-struct ScanResult {
-    bool ok = false;
-    std::string error;
-    std::vector<FoundModule> modules;
-};
-
-ScanResult scanFile(InputFile& file, std::uint64_t size) {
-    ScanResult result;
-    ModuleScanner scanner;
-    result.ok = scanner.scan(
-        file, size,
-        [&](const FoundModule& found) {
-            result.modules.push_back(found);
-            return true;
-        },
-        [](std::uint64_t) { return true; }, result.error);
-    return result;
-}
-
-ScanResult scanBytes(const Bytes& bytes) {
-    MemoryFile file(bytes);
-    ScanResult result = scanFile(file, bytes.size());
-    EXPECT_FALSE(file.readPastEnd);
-    EXPECT_LE(file.largestRead, 2 * kMiB);
-    return result;
-}
-
-void expectModules(const std::vector<FoundModule>& found, const std::vector<Expected>& expected) {
-    ASSERT_EQ(found.size(), expected.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        SCOPED_TRACE("module " + std::to_string(i));
-        EXPECT_EQ(found[i].kind, expected[i].kind);
-        EXPECT_EQ(found[i].offset, expected[i].offset);
-        EXPECT_EQ(found[i].length, expected[i].length);
-        if (expected[i].missingAtLeast) {
-            EXPECT_GT(found[i].missing, 0u);
-            EXPECT_LE(found[i].missing, expected[i].missing);
-        } else {
-            EXPECT_EQ(found[i].missing, expected[i].missing);
-        }
-        EXPECT_EQ(found[i].title, expected[i].title);
-    }
-}
+using test::ExpectedModule;
+using test::expectModules;
+using test::FormatCase;
+using test::scanFile;
+using test::ScanResult;
 
 // --- The modules of the fixtures -----------------------------------------------------------------
 
@@ -127,27 +81,10 @@ Bytes mod(const std::string& title, int channels, std::vector<std::uint16_t> wor
 
 // --- One module, alone and in containers ---------------------------------------------------------
 
-struct ScanCase {
-    std::string description;
-    Bytes file;
-    std::vector<Expected> modules;
-};
-
-void PrintTo(const ScanCase& c, std::ostream* os) {
-    *os << c.description;
-}
-
-class ModuleScannerTest : public testing::TestWithParam<ScanCase> {};
+class ModuleScannerTest : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(ModuleScannerTest, FindsExactlyTheModules) {
-    const ScanCase& c = GetParam();
-    const ScanResult result = scanBytes(c.file);
-    ASSERT_TRUE(result.ok) << result.error;
-    expectModules(result.modules, c.modules);
-}
-
-std::string describe(const testing::TestParamInfo<ScanCase>& info) {
-    return std::to_string(info.index) + "_" + test::caseName(info.param.description);
+    test::expectScan(GetParam());
 }
 
 struct Sample {
@@ -182,7 +119,7 @@ std::vector<Sample> singleModules() {
     };
 }
 
-std::vector<ScanCase> singleCases() {
+std::vector<FormatCase> singleCases() {
     std::vector<Sample> modules = singleModules();
     // Each kind of sample data alone, so that its length is the module's end.
     int n = 0;
@@ -199,13 +136,9 @@ std::vector<ScanCase> singleCases() {
         modules.push_back(
             {title + " alone", ModuleKind::S3M, test::buildS3m({.title = title, .samples = {sample}}), title});
     }
-    std::vector<ScanCase> cases;
-    for (const Sample& s : modules) {
-        cases.push_back({s.name + ", alone", s.bytes, {{s.kind, 0, s.bytes.size(), 0, s.title}}});
-        cases.push_back({s.name + ", at an odd offset with junk around",
-                         test::junk(1001, 7) + s.bytes + test::junk(333, 8),
-                         {{s.kind, 1001, s.bytes.size(), 0, s.title}}});
-    }
+    std::vector<FormatCase> cases;
+    for (const Sample& s : modules)
+        test::addWhole(cases, s.name, s.kind, s.bytes, s.title);
     // Every MOD tag, with the channel count it stands for.
     const struct {
         const char* tag;
@@ -233,19 +166,19 @@ std::vector<ScanCase> singleCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(OneModule, ModuleScannerTest, testing::ValuesIn(singleCases()), describe);
+INSTANTIATE_TEST_SUITE_P(OneModule, ModuleScannerTest, testing::ValuesIn(singleCases()), test::formatCaseName);
 
 // --- Several per file, overlaps, false signatures ------------------------------------------------
 
-std::vector<ScanCase> severalCases() {
-    std::vector<ScanCase> cases;
+std::vector<FormatCase> severalCases() {
+    std::vector<FormatCase> cases;
     const Bytes it = fullIt("First");
     const Bytes s3m = fullS3m("Second");
     const Bytes xm = fullXm("Third");
     const Bytes mod8 = mod("Fourth", 8);
     {
         std::vector<Placed> pieces;
-        std::vector<Expected> expected;
+        std::vector<ExpectedModule> expected;
         std::size_t at = 333;
         for (const auto& [kind, bytes, title] :
              {std::tuple{ModuleKind::IT, it, "First"}, std::tuple{ModuleKind::S3M, s3m, "Second"},
@@ -259,7 +192,7 @@ std::vector<ScanCase> severalCases() {
     {
         const Bytes file = mod8 + xm + s3m + it + mod("Again", 4);
         std::uint64_t at = 0;
-        std::vector<Expected> expected;
+        std::vector<ExpectedModule> expected;
         for (const auto& [kind, size, title] :
              {std::tuple{ModuleKind::MOD, mod8.size(), "Fourth"}, std::tuple{ModuleKind::XM, xm.size(), "Third"},
               std::tuple{ModuleKind::S3M, s3m.size(), "Second"}, std::tuple{ModuleKind::IT, it.size(), "First"},
@@ -347,12 +280,12 @@ std::vector<ScanCase> severalCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Several, ModuleScannerTest, testing::ValuesIn(severalCases()), describe);
+INSTANTIATE_TEST_SUITE_P(Several, ModuleScannerTest, testing::ValuesIn(severalCases()), test::formatCaseName);
 
 // --- OpenMPT's extension blocks ------------------------------------------------------------------
 
-std::vector<ScanCase> extensionCases() {
-    std::vector<ScanCase> cases;
+std::vector<FormatCase> extensionCases() {
+    std::vector<FormatCase> cases;
     const Bytes it = fullIt("Extended IT");
     const Bytes properties = test::openMptProperties({{"VE..", "ab"}, {"MiP.", "c"}}, 2,
                                                      {{"DT..", "\x7d\x01"}, {"RPB.", "\x04\x01\x02\x03"}});
@@ -385,66 +318,65 @@ std::vector<ScanCase> extensionCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Extensions, ModuleScannerTest, testing::ValuesIn(extensionCases()), describe);
+INSTANTIATE_TEST_SUITE_P(Extensions, ModuleScannerTest, testing::ValuesIn(extensionCases()), test::formatCaseName);
 
 // --- Truncated modules and cuts before a header --------------------------------------------------
 
-std::vector<ScanCase> truncationCases() {
-    std::vector<ScanCase> cases;
-    auto cut = [&](const std::string& what, ModuleKind kind, const Bytes& module, std::size_t keep,
-                   const std::string& title, bool lowerBound = false) {
-        const Bytes file = test::junk(21, 20) + module.substr(0, keep);
-        cases.push_back({what, file, {{kind, 21, keep, module.size() - keep, title, lowerBound}}});
-    };
-    auto gone = [&](const std::string& what, const Bytes& module, std::size_t keep) {
-        cases.push_back({what, test::junk(21, 21) + module.substr(0, keep), {}});
-    };
+std::vector<FormatCase> truncationCases() {
+    std::vector<FormatCase> cases;
+    using test::addCut;
+    using test::addGone;
 
     const Bytes it = fullIt("Cut IT");
-    cut("IT cut in its last sample's data", ModuleKind::IT, it, it.size() - 100, "Cut IT");
-    cut("IT cut one byte short", ModuleKind::IT, it, it.size() - 1, "Cut IT");
+    addCut(cases, "IT cut in its last sample's data", ModuleKind::IT, it, it.size() - 100, "Cut IT");
+    addCut(cases, "IT cut one byte short", ModuleKind::IT, it, it.size() - 1, "Cut IT");
     // The last samples are compressed: a cut in their blocks hides the byte counts of the blocks after it.
     const Bytes compressed =
         test::buildIt({.title = "Packed", .samples = {{.length = 70000, .encoding = ItSample::Encoding::Compressed}}});
     const std::size_t dataAt = compressed.size() - (2 + 36864) * 2 - (2 + 5022);
-    cut("IT cut inside a compressed block", ModuleKind::IT, compressed, compressed.size() - 10, "Packed");
-    cut("IT cut before a block's byte count", ModuleKind::IT, compressed, dataAt + 2 + 36864 + 1, "Packed", true);
+    addCut(cases, "IT cut inside a compressed block", ModuleKind::IT, compressed, compressed.size() - 10, "Packed");
+    addCut(cases, "IT cut before a block's byte count", ModuleKind::IT, compressed, dataAt + 2 + 36864 + 1, "Packed",
+           true);
     const Bytes outOfOrder = fullIt("Headers last", true);
-    gone("IT cut in its sample headers", outOfOrder, outOfOrder.size() - 10);
-    gone("IT cut in its header", it, 0xC0 - 1);
-    gone("IT cut in its pointer tables", it, 0xC0 + 8);
+    addGone(cases, "IT cut in its sample headers", outOfOrder, outOfOrder.size() - 10);
+    addGone(cases, "IT cut in its header", it, 0xC0 - 1);
+    addGone(cases, "IT cut in its pointer tables", it, 0xC0 + 8);
     // Patterns are not headers: a cut pattern is a truncated module.
     const Bytes itPatternsLast = test::buildIt({.title = "Notes last", .patterns = 3});
-    cut("IT cut in its last pattern", ModuleKind::IT, itPatternsLast, itPatternsLast.size() - 20, "Notes last");
+    addCut(cases, "IT cut in its last pattern", ModuleKind::IT, itPatternsLast, itPatternsLast.size() - 20,
+           "Notes last");
 
     const Bytes s3m = fullS3m("Cut S3M");
-    cut("S3M cut in its sample data", ModuleKind::S3M, s3m, s3m.size() - 33, "Cut S3M");
+    addCut(cases, "S3M cut in its sample data", ModuleKind::S3M, s3m, s3m.size() - 33, "Cut S3M");
     const Bytes s3mPatternsLast = fullS3m("Rows cut", true);
     // 3 empty rows hidden by the cut: the walk knows only that each needs its end byte.
-    cut("S3M cut in its last pattern's rows", ModuleKind::S3M, s3mPatternsLast, s3mPatternsLast.size() - 3, "Rows cut");
-    cut("S3M cut in a note", ModuleKind::S3M, s3mPatternsLast, s3mPatternsLast.size() - 64 - 2, "Rows cut", true);
-    gone("S3M cut in its instruments", s3m, 0x60 + 8 + 2 * 8 + 32 + 40);
-    gone("S3M cut in its panning table", s3m, 0x60 + 4 + 2 * 8 + 10);
+    addCut(cases, "S3M cut in its last pattern's rows", ModuleKind::S3M, s3mPatternsLast, s3mPatternsLast.size() - 3,
+           "Rows cut");
+    addCut(cases, "S3M cut in a note", ModuleKind::S3M, s3mPatternsLast, s3mPatternsLast.size() - 64 - 2, "Rows cut",
+           true);
+    addGone(cases, "S3M cut in its instruments", s3m, 0x60 + 8 + 2 * 8 + 32 + 40);
+    addGone(cases, "S3M cut in its panning table", s3m, 0x60 + 4 + 2 * 8 + 10);
 
     const Bytes xm = test::buildXm({.title = "Cut XM", .instruments = {{{{.length = 5000}}}}});
-    cut("XM cut in its sample data", ModuleKind::XM, xm, xm.size() - 4000, "Cut XM");
+    addCut(cases, "XM cut in its sample data", ModuleKind::XM, xm, xm.size() - 4000, "Cut XM");
     const Bytes xmAdpcm = test::buildXm({.title = "Cut ADPCM", .instruments = {{{{.length = 5000, .adpcm = true}}}}});
-    cut("XM cut in ADPCM data", ModuleKind::XM, xmAdpcm, xmAdpcm.size() - 1, "Cut ADPCM");
+    addCut(cases, "XM cut in ADPCM data", ModuleKind::XM, xmAdpcm, xmAdpcm.size() - 1, "Cut ADPCM");
     const Bytes xmNoInstruments = test::buildXm({.title = "Patterns only", .patterns = 2});
-    cut("XM cut in its last pattern", ModuleKind::XM, xmNoInstruments, xmNoInstruments.size() - 5, "Patterns only");
-    gone("XM cut in its sample header", xm, xm.size() - 5000 - 20);
-    gone("XM cut in its instrument header", xm, xm.size() - 5000 - 40 - 100);
-    gone("XM cut in a pattern header", xmNoInstruments, 336 + 5);
-    gone("XM cut in its header", xm, 300);
+    addCut(cases, "XM cut in its last pattern", ModuleKind::XM, xmNoInstruments, xmNoInstruments.size() - 5,
+           "Patterns only");
+    addGone(cases, "XM cut in its sample header", xm, xm.size() - 5000 - 20);
+    addGone(cases, "XM cut in its instrument header", xm, xm.size() - 5000 - 40 - 100);
+    addGone(cases, "XM cut in a pattern header", xmNoInstruments, 336 + 5);
+    addGone(cases, "XM cut in its header", xm, 300);
 
     const Bytes mod4 = mod("Cut MOD", 4, {1000});
-    cut("MOD cut in its sample data", ModuleKind::MOD, mod4, mod4.size() - 1999, "Cut MOD");
-    cut("MOD cut in its patterns", ModuleKind::MOD, mod4, 1084 + 100, "Cut MOD");
-    gone("MOD cut before its tag ends", mod4, 1083);
+    addCut(cases, "MOD cut in its sample data", ModuleKind::MOD, mod4, mod4.size() - 1999, "Cut MOD");
+    addCut(cases, "MOD cut in its patterns", ModuleKind::MOD, mod4, 1084 + 100, "Cut MOD");
+    addGone(cases, "MOD cut before its tag ends", mod4, 1083);
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Truncated, ModuleScannerTest, testing::ValuesIn(truncationCases()), describe);
+INSTANTIATE_TEST_SUITE_P(Truncated, ModuleScannerTest, testing::ValuesIn(truncationCases()), test::formatCaseName);
 
 // --- Files over 4 GiB ----------------------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include "engine/formats/module_formats.h"
+
 namespace zendrow::ui {
 
 namespace {
@@ -29,9 +31,8 @@ void ContainerStrip::clear() {
 }
 
 QColor ContainerStrip::kindColour(zendrow::ModuleKind kind) {
-    // Hues spread evenly over the kinds, so that every format, old or new, has one of its own.
-    const int hue = static_cast<int>(kind) * 360 / static_cast<int>(zendrow::kModuleKindCount);
-    return QColor::fromHsv(hue, 150, 225);
+    // Each format's row keeps a hue of its own, so that a format added changes no other's colour.
+    return QColor::fromHsv(zendrow::moduleFormat(kind).stripHue, 150, 225);
 }
 
 QSize ContainerStrip::sizeHint() const {

@@ -1,4 +1,4 @@
-#include "engine/formats/amf_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,6 +6,8 @@
 namespace zendrow {
 
 namespace {
+
+constexpr std::uint8_t kDsmiVariant = 1;
 
 constexpr std::size_t kAsylumHeaderSize = 38 + 256 + 64 * 37;
 constexpr std::size_t kAsylumPatternSize = 64 * 8 * 4;
@@ -22,7 +24,7 @@ Verdict checkAsylum(ByteSource& source, std::uint64_t start, FoundModule& found)
         end += le32(header + 38 + 256 + 37 * i + 25);
     Extent extent;
     extent.cover(end);
-    return accept(source, ModuleKind::AMF, start, extent, {}, found);
+    return accept(source, start, extent, {}, found);
 }
 
 struct DsmiSample {
@@ -116,13 +118,51 @@ Verdict checkDsmi(ByteSource& source, std::uint64_t start, FoundModule& found) {
 
     Extent extent;
     extent.cover(pos + data);
-    return accept(source, ModuleKind::AMF, start, extent, titleOf(header + 4, 32), found);
+    return accept(source, start, extent, titleOf(header + 4, 32), found);
 }
 
-} // namespace
-
+/// The two formats that share the name AMF: DSMI's Advanced Music Format ("AMF" and a version of
+/// 1 or 8 to 14 at the start; kDsmiVariant) and the ASYLUM Music Format (its 25-byte signature at
+/// the start; variant 0), which has no title.
+///
+/// DSMI: a candidate is a module when it has samples, orders and tracks (and 1 to 16 channels
+/// before version 12, 1 to 32 from it, 4 before version 9), each sample header says a type of 0
+/// or 1 and an index up to the sample count, and its header, orders, sample headers (59 bytes
+/// before version 10, 65 from it, 59 in version 10 when read as 65 they are not sane) and track
+/// map lie whole in the file. The module ends after the tracks, walked one count after the other
+/// (a count cut by the file's end counts 3 bytes for it and each track still to come as missing),
+/// and the sample data: for each sample index, the length of the last header that names it.
+///
+/// ASYLUM: a candidate is a module when it has at most 64 samples and its header, orders and 64
+/// sample headers (2662 bytes) lie whole in the file; it ends after its patterns (2048 bytes each)
+/// and its samples' data.
 Verdict checkAmf(ByteSource& source, std::uint64_t start, unsigned variant, FoundModule& found) {
     return variant == kDsmiVariant ? checkDsmi(source, start, found) : checkAsylum(source, start, found);
 }
+
+/// DSMI's version byte is read by the check: one of its values is a line feed, which a signature
+/// list of one signature a line cannot hold.
+constexpr Signature kSignatures[] = {
+    {"AMF", 0, kDsmiVariant},
+    {{"ASYLUM Music Format V1.0\0", 25}, 0, 0},
+};
+
+constexpr std::string_view kFuzzTokens[] = {"AMF\x01", "AMF\x0a", "AMF\x0e"};
+
+} // namespace
+
+constexpr ModuleFormat kAmfFormat{
+    .name = "AMF",
+    .longName = "DSMI Advanced Music Format, ASYLUM Music Format",
+    .kindName = "amf",
+    .extension = ".amf",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 32, // DSMI's; ASYLUM modules have no title
+    .signatures = kSignatures,
+    .signatureNote = "the first with a version of 1 or 8 to 14 after it",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkAmf,
+    .stripHue = 196,
+};
 
 } // namespace zendrow

@@ -1,10 +1,11 @@
-#include "engine/formats/composer669_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <vector>
 
 namespace zendrow {
 
 namespace {
+
 constexpr std::size_t kHeaderSize = 497;
 constexpr std::size_t kSampleSize = 25;
 constexpr std::size_t kPatternSize = 64 * 8 * 3;
@@ -16,8 +17,17 @@ constexpr std::size_t kBreaksAt = kTemposAt + 128;
 constexpr int kMaxControlCharacters = 40;
 // Nothing a 669 tracker wrote comes near it; bytes that only look like a header often do.
 constexpr std::uint32_t kMaxSampleLength = 0x4000000;
-} // namespace
 
+/// Composer 669 ("if" at the start) and UNIS 669 ("JN"), which share one layout.
+///
+/// Two letters say little, so the 497-byte header must be sane as the trackers write it: at most
+/// 64 samples and 128 patterns, a restart order below 128, each of the 128 orders a pattern below
+/// 128 or an end mark (0xFE, 0xFF), each tempo up to 15 and not 0 for a pattern, each break row
+/// below 64, few control characters in the song message; and every sample shorter than 64 MiB.
+/// The header and the sample headers must be in the file.
+///
+/// The module ends after the sample headers, the patterns (64 rows of 8 channels of 3 bytes each)
+/// and the samples' data, which follow one another in that order.
 Verdict checkComposer669(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     // "if" is common in text: its counts turn most of it down before the whole header is read.
     std::uint8_t counts[3];
@@ -56,7 +66,24 @@ Verdict checkComposer669(ByteSource& source, std::uint64_t start, unsigned, Foun
 
     Extent extent;
     extent.cover(start + kHeaderSize + sampleHeaders.size() + std::uint64_t{kPatternSize} * patterns + sampleBytes);
-    return accept(source, ModuleKind::Composer669, start, extent, titleOf(header + kMessageAt, 36), found);
+    return accept(source, start, extent, titleOf(header + kMessageAt, 36), found);
 }
+
+constexpr Signature kSignatures[] = {{"if", 0, 0}, {"JN", 0, 0}};
+
+} // namespace
+
+constexpr ModuleFormat kComposer669Format{
+    .name = "669",
+    .longName = "Composer 669",
+    .kindName = "669",
+    .extension = ".669",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 36, // the song message's first line stands for the title
+    .signatures = kSignatures,
+    .signatureNote = "with orders, tempos and breaks in range",
+    .check = checkComposer669,
+    .stripHue = 81,
+};
 
 } // namespace zendrow

@@ -1,4 +1,4 @@
-#include "engine/formats/dbm_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,14 +44,23 @@ bool recordsFit(ByteSource& source, std::uint64_t pos, std::uint64_t size, std::
     return true;
 }
 
-} // namespace
-
+/// DigiBooster Pro: "DBM0" at the start, the tracker's version (at most 3.x), then IFF chunks (a
+/// big-endian id and size each).
+///
+/// A candidate is a module when its first chunk is one of DigiBooster's, no chunk comes twice, and
+/// "INFO" (10 bytes: 1 to 254 channels, at most 255 instruments and samples) is among them, in
+/// any order, as players read them. Only DigiBooster's ids belong to the module: the first other
+/// id ends it. The patterns' headers must
+/// fit in "PATT", the instruments in "INST" and the samples' headers and data in "SMPL", as far as
+/// the file holds them.
+///
+/// The module ends after its last chunk, as the chunks' sizes say; a chunk cut by the file's end
+/// counts as missing. The title is the "NAME" chunk's first 44 bytes.
 Verdict checkDbm(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize + kChunkHeader];
     if (!source.read(start, header, sizeof header))
         return rejection(source);
-    const Chunk first = chunkOf(header + kHeaderSize);
-    if (header[4] > 3 || (first != Name && first != Info))
+    if (header[4] > 3 || chunkOf(header + kHeaderSize) == Unknown)
         return Verdict::NoModule;
 
     struct Place {
@@ -108,7 +117,28 @@ Verdict checkDbm(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
         if (source.tryRead(chunks[Name].at, name, width))
             title = titleOf(name, width);
     }
-    return accept(source, ModuleKind::DBM, start, extent, std::move(title), found);
+    return accept(source, start, extent, std::move(title), found);
 }
+
+constexpr Signature kSignatures[] = {{"DBM0", 0, 0}};
+
+constexpr std::string_view kFuzzTokens[] = {"NAME", "INFO", "SONG", "INST", "VENV", "PENV",
+                                            "PATT", "PNAM", "SMPL", "DSPE", "MPEG"};
+
+} // namespace
+
+constexpr ModuleFormat kDbmFormat{
+    .name = "DBM",
+    .longName = "DigiBooster Pro",
+    .kindName = "dbm",
+    .extension = ".dbm",
+    .codePage = CodePage::Latin1, // the Amiga's character set
+    .titleWidth = 44,
+    .signatures = kSignatures,
+    .signatureNote = "version 3.x at most, \"INFO\" among its chunks, each chunk once",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkDbm,
+    .stripHue = 327,
+};
 
 } // namespace zendrow

@@ -1,4 +1,4 @@
-#include "engine/formats/dsm_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <cstring>
 
@@ -8,8 +8,14 @@ namespace {
 
 constexpr std::size_t kSongSize = 192;
 
-} // namespace
-
+/// DSIK's DSM: a RIFF file of form "DSMF" ("DSMF" 8 bytes in, after "RIFF" and its size).
+///
+/// A candidate is a module when its first chunk is a SONG of 192 bytes or more whose header is
+/// sane (at most 128 orders, 16 channels, 256 patterns and 256 samples, a restart position up to
+/// 128) and the chunks after it, walked within the RIFF's size, hold no second SONG and no more
+/// PATT and INST chunks than the song says. The walk stops at the RIFF's end, at an id that is not
+/// the format's or at the file's end; the module ends after the last chunk walked, a chunk cut by
+/// the file's end counting as missing what its size says.
 Verdict checkDsm(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[20 + kSongSize];
     if (!source.read(start, header, sizeof header))
@@ -46,7 +52,27 @@ Verdict checkDsm(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
     }
     Extent extent;
     extent.cover(pos);
-    return accept(source, ModuleKind::DSM, start, extent, titleOf(song, 28), found);
+    return accept(source, start, extent, titleOf(song, 28), found);
 }
+
+constexpr Signature kSignatures[] = {{"DSMF", 8, 0}};
+
+constexpr std::string_view kFuzzTokens[] = {"RIFF", "SONG", "INST", "PATT"};
+
+} // namespace
+
+constexpr ModuleFormat kDsmFormat{
+    .name = "DSM",
+    .longName = "DSIK",
+    .kindName = "dsm",
+    .extension = ".dsm",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 28,
+    .signatures = kSignatures,
+    .signatureNote = "after \"RIFF\" and its size, then a SONG chunk",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkDsm,
+    .stripHue = 229,
+};
 
 } // namespace zendrow

@@ -1,4 +1,4 @@
-#include "engine/formats/far_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <bit>
 
@@ -22,8 +22,17 @@ bool patternSizeIsSane(std::uint32_t size) {
     return size == 0 || (size > 2 && (size - 2) % kRowSize == 0 && (size - 2) / kRowSize <= kMostRows);
 }
 
-} // namespace
-
+/// Farandole Composer: "FAR" and 0xFE at the start, then the title, then CR, LF and 0x1A.
+///
+/// A candidate is a module when its default tempo is below 16, its header (whose stored length
+/// counts from the module's start) holds at least the fixed part, the song text and the order
+/// header, every stored pattern has 1 to 256 rows of 16 channels (a size of 2 + 64 per row), and
+/// every sample is at most 64 KiB with its loop inside that. The header, the patterns' sizes and
+/// the samples' headers must be in the file.
+///
+/// The module ends after the last sample: the header, the patterns (their sizes from the order
+/// header), the map of used samples, then each used sample's header and data. A cut in the samples
+/// counts a header's 48 bytes as missing for each sample still to come.
 Verdict checkFar(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
@@ -70,7 +79,27 @@ Verdict checkFar(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
         }
         extent.cover(pos);
     }
-    return accept(source, ModuleKind::FAR, start, extent, titleOf(header + 4, 40), found);
+    return accept(source, start, extent, titleOf(header + 4, 40), found);
 }
+
+constexpr Signature kSignatures[] = {{"FAR\xFE", 0, 0}};
+
+constexpr std::string_view kFuzzTokens[] = {"\r\n\x1A"};
+
+} // namespace
+
+constexpr ModuleFormat kFarFormat{
+    .name = "FAR",
+    .longName = "Farandole Composer",
+    .kindName = "far",
+    .extension = ".far",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 40,
+    .signatures = kSignatures,
+    .signatureNote = "with CR, LF, 0x1A at 44, patterns of 1 to 256 rows and samples of at most 64 KiB",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkFar,
+    .stripHue = 343,
+};
 
 } // namespace zendrow

@@ -1,4 +1,4 @@
-#include "engine/formats/gdm_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,8 +11,18 @@ namespace {
 constexpr std::size_t kHeaderSize = 157;
 constexpr std::size_t kSampleHeaderSize = 62;
 
-} // namespace
-
+/// General DigiMusic (BWSB's 2GDM): "GDM\xFE" at the start, "GMFS" at 71 after the bytes 13, 10, 26.
+///
+/// A candidate is a module when its header is sane (format version 1.0, an original format of 1 to
+/// 9, at least one channel in the panning map) and its order table and sample headers lie whole in
+/// the file; every offset that is followed (orders, patterns, sample headers, sample data with any
+/// bytes, the message, scrolly script and text graphic with a length) must land inside the file and
+/// past the 157-byte header.
+///
+/// The module ends just after the last of its structures: orders, sample headers, the patterns
+/// walked one length after the other, the sample data (the samples' byte lengths back to back),
+/// and the three texts; a pattern whose length is cut by the file's end counts 2 bytes for it and
+/// each pattern still to come as missing.
 Verdict checkGdm(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
@@ -83,7 +93,27 @@ Verdict checkGdm(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
     }
     extent.cover(pos);
 
-    return accept(source, ModuleKind::GDM, start, extent, titleOf(header + 4, 32), found);
+    return accept(source, start, extent, titleOf(header + 4, 32), found);
 }
+
+constexpr Signature kSignatures[] = {{"GDM\xFE", 0, 0}};
+
+constexpr std::string_view kFuzzTokens[] = {"GMFS", "\r\n\x1a"};
+
+} // namespace
+
+constexpr ModuleFormat kGdmFormat{
+    .name = "GDM",
+    .longName = "General DigiMusic",
+    .kindName = "gdm",
+    .extension = ".gdm",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 32,
+    .signatures = kSignatures,
+    .signatureNote = "with \"GMFS\" at 71, version 1.0",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkGdm,
+    .stripHue = 163,
+};
 
 } // namespace zendrow

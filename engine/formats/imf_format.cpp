@@ -1,4 +1,4 @@
-#include "engine/formats/imf_format.h"
+#include "engine/formats/module_formats.h"
 
 namespace zendrow {
 
@@ -9,8 +9,17 @@ constexpr std::size_t kOrders = 256;
 constexpr std::size_t kInstrumentSize = 384;
 constexpr std::size_t kSampleHeaderSize = 64;
 
-} // namespace
-
+/// Imago Orpheus: "IM10" 60 bytes in.
+///
+/// A candidate is a module when its header is sane (at most 256 orders and patterns, at most 255
+/// instruments, a tempo of 32 or more, a master volume up to 64, an amplification of 4 to 127, no
+/// channel status above 2 and one channel at least that is on or muted) and its patterns,
+/// instruments and sample headers lie whole in the file in the order the format stores them: 256
+/// orders after the 576-byte header, each pattern's length (4 or more, its own 4 bytes included),
+/// then each instrument (384 bytes, at most 255 samples) followed by its samples' headers (64 bytes)
+/// and data. A pattern or sample with data must have that data start inside the file.
+///
+/// The module ends after the last sample's data, or the last pattern when there are no instruments.
 Verdict checkImf(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
@@ -68,7 +77,26 @@ Verdict checkImf(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
 
     Extent extent;
     extent.cover(pos);
-    return accept(source, ModuleKind::IMF, start, extent, titleOf(header, 32), found);
+    return accept(source, start, extent, titleOf(header, 32), found);
 }
+
+constexpr Signature kSignatures[] = {{"IM10", 60, 0}};
+
+constexpr std::string_view kFuzzTokens[] = {"II10", "IS10", "IW10"};
+
+} // namespace
+
+constexpr ModuleFormat kImfFormat{
+    .name = "IMF",
+    .longName = "Imago Orpheus",
+    .kindName = "imf",
+    .extension = ".imf",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 32,
+    .signatures = kSignatures,
+    .fuzzTokens = kFuzzTokens,
+    .check = checkImf,
+    .stripHue = 180,
+};
 
 } // namespace zendrow

@@ -1,4 +1,4 @@
-#include "engine/formats/it_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <unordered_map>
 #include <vector>
@@ -26,8 +26,19 @@ std::uint64_t compressedEnd(ByteSource& source, std::uint64_t pos, std::uint64_t
     return pos;
 }
 
-} // namespace
-
+/// Impulse Tracker: "IMPM" at the start.
+///
+/// A candidate is a module when its header is sane (at most 255 instruments, 3999 samples, 256
+/// patterns) and every header it leads to (instruments of 554 bytes, sample headers of 80) lies
+/// whole in the file; every pointer that is followed (those headers, patterns, the message, the
+/// data of samples that have data) must land inside the file and past the 192-byte header.
+/// Pointers to empty patterns and the data of empty samples are not followed.
+///
+/// The module ends just after the last of its structures, wherever they lie: header, order and
+/// pointer tables, message, instruments, sample headers, sample data (plain, ADPCM, or IT 2.14
+/// compressed walked block by block), patterns (8 + packed length), then OpenMPT's properties
+/// (OpenMptExtensions) when all of those are whole. Data cut by the file's end counts as missing: a
+/// compressed sample's blocks still to come have at least their 2-byte count each.
 Verdict checkIt(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
@@ -115,7 +126,26 @@ Verdict checkIt(ByteSource& source, std::uint64_t start, unsigned, FoundModule& 
         OpenMptExtensions::skipProperties(source, end, instruments);
         extent.cover(end);
     }
-    return accept(source, ModuleKind::IT, start, extent, titleOf(header + 4, 26), found);
+    return accept(source, start, extent, titleOf(header + 4, 26), found);
 }
+
+constexpr Signature kSignatures[] = {{"IMPM", 0, 0}};
+
+constexpr std::string_view kFuzzTokens[] = {"IMPS", "IMPI", "XTPM", "STPM"};
+
+} // namespace
+
+constexpr ModuleFormat kItFormat{
+    .name = "IT",
+    .longName = "Impulse Tracker",
+    .kindName = "it",
+    .extension = ".it",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 26,
+    .signatures = kSignatures,
+    .fuzzTokens = kFuzzTokens,
+    .check = checkIt,
+    .stripHue = 0,
+};
 
 } // namespace zendrow

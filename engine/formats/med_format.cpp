@@ -1,4 +1,4 @@
-#include "engine/formats/med_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,8 +15,20 @@ constexpr std::uint64_t kSynthSize = 272;
 constexpr std::uint32_t kMaxWaveforms = 64;
 constexpr std::size_t kTitleWidth = 64;
 
-} // namespace
-
+/// OctaMED (MMD0 to MMD3): "MMD0" to "MMD3" at the start, then the module's stored length and
+/// offsets (from its start) of its song, its block (pattern) array, its sample array and its
+/// expansion data.
+///
+/// A candidate is a module when its song, block array and sample array lie whole in the file and
+/// are sane (at most 63 samples and 0x7FFF blocks; MMD0/1: at most 256 orders; MMD2/3: 1 to 64
+/// tracks), and every structure they and the expansion data lead to (blocks of 1 to 64 tracks,
+/// block info, instruments with their data, synth waveform tables, instrument extensions and
+/// info, the annotation and the song name) lies past the 52-byte header and within the stored
+/// length: the stored length is checked against every structure the check can see.
+///
+/// The module ends at its stored length; what lies past the file's end counts as missing. Blocks
+/// and instruments the file no longer holds are not looked at. The title is the song name the
+/// expansion data points at, up to its first 64 bytes.
 Verdict checkMed(ByteSource& source, std::uint64_t start, unsigned version, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
@@ -124,7 +136,32 @@ Verdict checkMed(ByteSource& source, std::uint64_t start, unsigned version, Foun
 
     Extent extent;
     extent.cover(start + length);
-    return accept(source, ModuleKind::MED, start, extent, std::move(title), found);
+    return accept(source, start, extent, std::move(title), found);
 }
+
+constexpr Signature kSignatures[] = {
+    {"MMD0", 0, 0},
+    {"MMD1", 0, 1},
+    {"MMD2", 0, 2},
+    {"MMD3", 0, 3},
+};
+
+constexpr std::string_view kFuzzTokens[] = {"MCN"};
+
+} // namespace
+
+constexpr ModuleFormat kMedFormat{
+    .name = "MED",
+    .longName = "OctaMED",
+    .kindName = "med",
+    .extension = ".med",
+    .codePage = CodePage::Latin1, // the Amiga's character set
+    .titleWidth = 64,             // the song name's first bytes: its length is stored, not fixed
+    .signatures = kSignatures,
+    .signatureNote = "every structure within the stored length",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkMed,
+    .stripHue = 310,
+};
 
 } // namespace zendrow

@@ -15,12 +15,11 @@ Verdict rejection(const ByteSource& source) {
     return source.status() == ReadStatus::Failed ? Verdict::Failed : Verdict::NoModule;
 }
 
-Verdict accept(const ByteSource& source, ModuleKind kind, std::uint64_t start, const Extent& extent, std::string title,
+Verdict accept(const ByteSource& source, std::uint64_t start, const Extent& extent, std::string title,
                FoundModule& found) {
     if (source.status() != ReadStatus::Ok)
         return rejection(source);
     const std::uint64_t present = std::min(extent.end, source.size());
-    found.kind = kind;
     found.offset = start;
     found.length = present - start;
     found.missing = extent.end - present;

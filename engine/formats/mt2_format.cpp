@@ -1,4 +1,4 @@
-#include "engine/formats/mt2_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,8 +36,17 @@ std::uint64_t pluginCount(ByteSource& source, std::uint64_t at, std::uint64_t en
     return 0;
 }
 
-} // namespace
-
+/// MadTracker 2: "MT20" at the start.
+///
+/// A candidate is a module when its header is sane (version 2.xx, 1 to 64 channels, at most 256
+/// orders, 255 instruments and 256 samples) and every structure the format stores one after the
+/// other lies whole in the file: the drum data, the extra data, each pattern (6-byte header and
+/// its data, rounded to an even size), the drum patterns, the automation envelopes, the 255
+/// instrument and 256 sample slots (36-byte headers and their data), the sample groups and the
+/// headers of external samples.
+///
+/// The module ends after the sample data that follows the groups, in the samples' order; data cut
+/// by the file's end counts as missing.
 Verdict checkMt2(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
@@ -153,7 +162,27 @@ Verdict checkMt2(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
     }
     Extent extent;
     extent.cover(pos);
-    return accept(source, ModuleKind::MT2, start, extent, titleOf(header + 42, 64), found);
+    return accept(source, start, extent, titleOf(header + 42, 64), found);
 }
+
+constexpr Signature kSignatures[] = {{"MT20", 0, 0}};
+
+constexpr std::string_view kFuzzTokens[] = {"VST2", "MadTracker 2.0"};
+
+} // namespace
+
+constexpr ModuleFormat kMt2Format{
+    .name = "MT2",
+    .longName = "MadTracker 2",
+    .kindName = "mt2",
+    .extension = ".mt2",
+    .codePage = CodePage::Latin1, // a Windows tracker: Windows-1252, of which ISO 8859-1 is the nearest
+    .titleWidth = 64,
+    .signatures = kSignatures,
+    .signatureNote = "version 2.xx, every header in the file",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkMt2,
+    .stripHue = 261,
+};
 
 } // namespace zendrow

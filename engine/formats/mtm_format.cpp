@@ -1,17 +1,26 @@
-#include "engine/formats/mtm_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <vector>
 
 namespace zendrow {
 
 namespace {
+
 constexpr std::size_t kHeaderSize = 66;
 constexpr std::size_t kSampleSize = 37;
 constexpr std::size_t kOrdersSize = 128;
 constexpr std::size_t kTrackSize = 192;       // 64 rows of 3 bytes
 constexpr std::size_t kPatternEntrySize = 64; // 32 track numbers of 2 bytes
-} // namespace
 
+/// MultiTracker: "MTM" at the start, then a version byte below 0x20.
+///
+/// A candidate is a module when its header is sane (1 to 32 channels, at most 64 rows a track, a
+/// last order below 128), every sample header has a volume up to 64, and every track number of its
+/// pattern table (stored after the tracks) is at most the number of tracks saved. The header, the
+/// sample headers, the orders, the tracks and the pattern table must be in the file.
+///
+/// The module ends after the comment and the samples' data, which follow the pattern table in
+/// that order; the file has no pointers, so each structure starts where the one before ends.
 Verdict checkMtm(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
@@ -44,7 +53,24 @@ Verdict checkMtm(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
 
     Extent extent;
     extent.cover(tableAt + table.size() + le16(header + 28) + sampleBytes);
-    return accept(source, ModuleKind::MTM, start, extent, titleOf(header + 4, 20), found);
+    return accept(source, start, extent, titleOf(header + 4, 20), found);
 }
+
+constexpr Signature kSignatures[] = {{"MTM", 0, 0}};
+
+} // namespace
+
+constexpr ModuleFormat kMtmFormat{
+    .name = "MTM",
+    .longName = "MultiTracker",
+    .kindName = "mtm",
+    .extension = ".mtm",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 20,
+    .signatures = kSignatures,
+    .signatureNote = "with a version below 0x20, 1 to 32 channels and only saved tracks in its patterns",
+    .check = checkMtm,
+    .stripHue = 65,
+};
 
 } // namespace zendrow

@@ -1,4 +1,4 @@
-#include "engine/formats/okt_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <cstring>
 
@@ -22,25 +22,26 @@ Chunk chunkOf(const std::uint8_t* id) {
     return Unknown;
 }
 
-} // namespace
-
+/// Oktalyzer: "OKTASONG" at the start, then IFF chunks (a big-endian id and size each).
+///
+/// A candidate is a module when its chunks hold "CMOD" (8 bytes, each track single or paired),
+/// "SAMP" (1 to 36 sample headers of 32 bytes), "SPEE", "SLEN", "PLEN" (2 bytes each) and "PATT"
+/// (at most 256 orders) once each, whole in the file, in any order and among the patterns ("PBOD")
+/// and sample data ("SBOD") as players read them. Only these ids belong to the module: the first
+/// other id ends it.
+///
+/// The module ends after its last chunk, as the chunks' sizes say. A chunk cut by the file's end
+/// counts as missing, and so does the sample data ("SBOD", 8 + the length "SAMP" gives) of every
+/// sample that has data and whose chunk the file no longer holds.
 Verdict checkOkt(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     const std::uint64_t fileSize = source.size();
-    std::uint8_t header[kChunkHeader + 8];
-    if (!source.read(start + kSignatureSize, header, sizeof header))
-        return rejection(source);
-    if (chunkOf(header) != Cmod || be32(header + 4) != 8)
-        return Verdict::NoModule;
-    for (int track = 0; track < 4; ++track)
-        if (be16(header + kChunkHeader + 2 * track) > 1)
-            return Verdict::NoModule;
-
+    std::uint8_t header[kChunkHeader];
     std::array<std::uint64_t, kMostSamples> sampleLengths{};
     std::size_t samples = 0;
-    unsigned seen = 1u << Cmod;
+    unsigned seen = 0;
     constexpr unsigned kSong = (1u << Cmod) | (1u << Samp) | (1u << Spee) | (1u << Slen) | (1u << Plen) | (1u << Patt);
     std::size_t sampleData = 0; // the "SBOD" chunks met
-    std::uint64_t pos = start + kSignatureSize + kChunkHeader + 8;
+    std::uint64_t pos = start + kSignatureSize;
     Extent extent;
     extent.cover(pos);
     bool fileEnded = false;
@@ -54,19 +55,26 @@ Verdict checkOkt(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
             break;
         const std::uint64_t size = be32(header + 4);
         if (chunk == Pbod || chunk == Sbod) {
-            if (seen != kSong)
-                return Verdict::NoModule; // data before the song's chunks
             sampleData += chunk == Sbod ? 1 : 0;
         } else {
             if ((seen & (1u << chunk)) != 0)
                 return Verdict::NoModule; // a song chunk twice
             seen |= 1u << chunk;
-            const bool sane = chunk == Samp ? size % kSampleHeader == 0 && size >= kSampleHeader &&
-                                                  size <= kMostSamples * kSampleHeader
+            const bool sane = chunk == Cmod   ? size == 8
+                              : chunk == Samp ? size % kSampleHeader == 0 && size >= kSampleHeader &&
+                                                    size <= kMostSamples * kSampleHeader
                               : chunk == Patt ? size <= 256
                                               : size == 2;
             if (!sane || pos + kChunkHeader + size > fileSize)
                 return Verdict::NoModule; // the song's chunks are its headers: they must be whole
+            if (chunk == Cmod) {
+                std::uint8_t tracks[8];
+                if (!source.read(pos + kChunkHeader, tracks, sizeof tracks))
+                    return rejection(source);
+                for (int track = 0; track < 4; ++track)
+                    if (be16(tracks + 2 * track) > 1)
+                        return Verdict::NoModule;
+            }
             if (chunk == Samp) {
                 samples = static_cast<std::size_t>(size / kSampleHeader);
                 std::uint8_t sample[kMostSamples * kSampleHeader];
@@ -95,7 +103,27 @@ Verdict checkOkt(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
                 extent.end += kChunkHeader + sampleLengths[i];
         }
     }
-    return accept(source, ModuleKind::OKT, start, extent, std::string(), found);
+    return accept(source, start, extent, std::string(), found);
 }
+
+constexpr Signature kSignatures[] = {{"OKTASONG", 0, 0}};
+
+constexpr std::string_view kFuzzTokens[] = {"CMOD", "SAMP", "SPEE", "SLEN", "PLEN", "PATT", "PBOD", "SBOD"};
+
+} // namespace
+
+constexpr ModuleFormat kOktFormat{
+    .name = "OKT",
+    .longName = "Oktalyzer",
+    .kindName = "okt",
+    .extension = ".okt",
+    .codePage = CodePage::Latin1, // the Amiga's character set
+    .titleWidth = 0,              // the format has no title
+    .signatures = kSignatures,
+    .signatureNote = "the song's chunks once each, in any order",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkOkt,
+    .stripHue = 294,
+};
 
 } // namespace zendrow

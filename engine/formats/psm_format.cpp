@@ -1,4 +1,4 @@
-#include "engine/formats/psm_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,6 +6,8 @@
 namespace zendrow {
 
 namespace {
+
+constexpr std::uint8_t kPsm16Variant = 1;
 
 constexpr std::size_t kTitleWidth = 59;
 
@@ -55,7 +57,7 @@ Verdict checkChunked(ByteSource& source, std::uint64_t start, FoundModule& found
         return Verdict::NoModule;
     Extent extent;
     extent.cover(pos);
-    return accept(source, ModuleKind::PSM, start, extent, std::move(title), found);
+    return accept(source, start, extent, std::move(title), found);
 }
 
 constexpr std::size_t kPsm16HeaderSize = 146;
@@ -135,13 +137,47 @@ Verdict checkPsm16(ByteSource& source, std::uint64_t start, FoundModule& found) 
         const bool whole = source.tryRead(start + comment, length, sizeof length);
         extent.cover(start + comment + 2 + (whole ? le16(length) : 0));
     }
-    return accept(source, ModuleKind::PSM, start, extent, titleOf(header + 4, kTitleWidth), found);
+    return accept(source, start, extent, titleOf(header + 4, kTitleWidth), found);
 }
 
-} // namespace
-
+/// Epic MegaGames' two PSM formats, one row as both are .psm: the chunked one ("PSM " at the
+/// start and "FILE" at 8; variant 0) and the older one ("PSM\xFE" at the start; kPsm16Variant).
+///
+/// Chunked: the chunks (a 4-byte id, a u32 length, the data) after the 12-byte header are walked
+/// while their ids are those of the format (TITL, SDFT, SONG, DSMP, PBOD); a candidate is a module
+/// when an SDFT chunk says "MAINSONG" and a SONG chunk says uncompressed with one channel or more.
+/// It ends after the last of those chunks (the stored size is not used); the title is the TITL
+/// chunk's.
+///
+/// Older: a candidate is a module when its header is sane (0x1A at 63, format version 0x10 or 1,
+/// pattern version 0, 1 to 32 channels, at most 256 orders, patterns and samples) and each of its
+/// tables that the header points at follows its own id (PORD, PPAN, PSAH, PPAT) past the 146-byte
+/// header and lies whole in the file; sample data and the comment must land in the file too. It
+/// ends after the last of the tables, the patterns (each padded to 16 bytes) walked one size after
+/// the other, the samples' data and the comment.
 Verdict checkPsm(ByteSource& source, std::uint64_t start, unsigned variant, FoundModule& found) {
     return variant == kPsm16Variant ? checkPsm16(source, start, found) : checkChunked(source, start, found);
 }
+
+constexpr Signature kSignatures[] = {{"PSM ", 0, 0}, {"PSM\xFE", 0, kPsm16Variant}};
+
+constexpr std::string_view kFuzzTokens[] = {"FILE", "SDFT", "MAINSONG", "TITL", "DSMP",
+                                            "PBOD", "PORD", "PPAN",     "PSAH", "PPAT"};
+
+} // namespace
+
+constexpr ModuleFormat kPsmFormat{
+    .name = "PSM",
+    .longName = "Epic MegaGames MASI",
+    .kindName = "psm",
+    .extension = ".psm",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 59, // the older format's field; of the chunked one's TITL chunk, as many bytes at most
+    .signatures = kSignatures,
+    .signatureNote = "the first with \"FILE\" at 8",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkPsm,
+    .stripHue = 212,
+};
 
 } // namespace zendrow

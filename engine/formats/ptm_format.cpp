@@ -1,4 +1,4 @@
-#include "engine/formats/ptm_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <unordered_map>
 #include <vector>
@@ -31,8 +31,16 @@ std::uint64_t rowsEnd(ByteSource& source, std::uint64_t pos) {
     return pos;
 }
 
-} // namespace
-
+/// PolyTracker: "PTMF" 44 bytes in, with 0x1A at 28.
+///
+/// A candidate is a module when its header is sane (a version up to 2, no flags, 1 to 32
+/// channels, 1 to 256 orders, 1 to 255 samples and 1 to 128 patterns), every played order is a
+/// stored pattern or an end mark (0xFE, 0xFF), its sample headers (80 bytes each, after the
+/// 608-byte header) are in the file, and every pointer it follows (patterns, PCM samples' data)
+/// lands in the file past the header. Empty pattern pointers (0) are not followed.
+///
+/// The module ends just after the last of its structures: sample headers, sample data, and
+/// patterns walked row by row; rows cut by the file's end count one byte each as missing.
 Verdict checkPtm(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
@@ -80,7 +88,27 @@ Verdict checkPtm(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
             known->second = rowsEnd(source, start + at);
         extent.cover(known->second);
     }
-    return accept(source, ModuleKind::PTM, start, extent, titleOf(header, 28), found);
+    return accept(source, start, extent, titleOf(header, 28), found);
 }
+
+constexpr Signature kSignatures[] = {{"PTMF", 44, 0}};
+
+constexpr std::string_view kFuzzTokens[] = {"PTMS"};
+
+} // namespace
+
+constexpr ModuleFormat kPtmFormat{
+    .name = "PTM",
+    .longName = "PolyTracker",
+    .kindName = "ptm",
+    .extension = ".ptm",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 28,
+    .signatures = kSignatures,
+    .signatureNote = "with 0x1A at 28 and sane counts",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkPtm,
+    .stripHue = 147,
+};
 
 } // namespace zendrow

@@ -1,7 +1,9 @@
-#include "engine/formats/s3m_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <unordered_map>
 #include <vector>
+
+#include "engine/formats/s3m_rows.h"
 
 namespace zendrow {
 
@@ -10,24 +12,17 @@ namespace {
 constexpr std::size_t kHeaderSize = 0x60;
 constexpr std::size_t kInstrumentSize = 80;
 
-} // namespace
-
-std::uint64_t s3mRowsEnd(ByteSource& source, std::uint64_t pos) {
-    int rows = 0;
-    while (rows < 64) {
-        std::uint8_t what = 0;
-        if (!source.tryByte(pos, what))
-            return pos + (64 - rows);
-        ++pos;
-        if (what == 0) {
-            ++rows;
-            continue;
-        }
-        pos += ((what & 32) != 0 ? 2 : 0) + ((what & 64) != 0 ? 1 : 0) + ((what & 128) != 0 ? 2 : 0);
-    }
-    return pos;
-}
-
+/// Scream Tracker 3: "SCRM" 44 bytes in, with 0x1A and type 16 at 0x1C.
+///
+/// A candidate is a module when its header is sane (at most 256 orders, instruments and patterns),
+/// its tables and panning table lie in the file and every instrument it points at (80 bytes) lies
+/// whole in the file; every pointer that is followed (instruments, patterns, the data of PCM
+/// instruments with data) must land inside the file and past the 96-byte header. Empty pointers
+/// (0) and AdLib or empty instruments' data are not followed.
+///
+/// The module ends just after the last of its structures: header, tables, panning table,
+/// instruments, sample data, and patterns walked row by row (the stored length is not trusted);
+/// rows cut by the file's end count one byte each as missing.
 Verdict checkS3m(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
@@ -88,7 +83,26 @@ Verdict checkS3m(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
         extent.cover(known->second);
     }
 
-    return accept(source, ModuleKind::S3M, start, extent, titleOf(header, 28), found);
+    return accept(source, start, extent, titleOf(header, 28), found);
 }
+
+constexpr Signature kSignatures[] = {{"SCRM", 44, 0}};
+
+constexpr std::string_view kFuzzTokens[] = {"\x1a\x10", "SCRS"};
+
+} // namespace
+
+constexpr ModuleFormat kS3mFormat{
+    .name = "S3M",
+    .longName = "Scream Tracker 3",
+    .kindName = "s3m",
+    .extension = ".s3m",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 28,
+    .signatures = kSignatures,
+    .fuzzTokens = kFuzzTokens,
+    .check = checkS3m,
+    .stripHue = 16,
+};
 
 } // namespace zendrow

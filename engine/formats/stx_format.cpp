@@ -1,19 +1,32 @@
-#include "engine/formats/stx_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/formats/s3m_format.h"
+#include "engine/formats/s3m_rows.h"
 
 namespace zendrow {
 
 namespace {
+
 constexpr std::size_t kHeaderSize = 64;
 constexpr std::size_t kSampleSize = 80;
 constexpr std::size_t kOrderSize = 5; // the pattern and 4 bytes STM2STX leaves unused
-} // namespace
 
+/// Scream Tracker Music Interface Kit (STM2STX): Scream Tracker 2 songs in Scream Tracker 3's
+/// packing, "SCRM" 60 bytes in.
+///
+/// A candidate is a module when its header is sane as STM2STX writes it (its fixed fields 0 and
+/// 1, a stored pattern size of 64 to 0x840 or 0x1A, at most 64 patterns, 96 samples and 129 or
+/// 257 orders, a printable tracker name), its three tables lie in the file past the 64-byte header,
+/// every order is a pattern below 64 or an end mark (99, 255), and every pointer it follows
+/// (samples, patterns, PCM samples' data) lands in the file past the header. Empty pattern
+/// pointers (0) are not followed.
+///
+/// The module ends just after the last of its structures: tables, sample headers, sample data and
+/// patterns walked row by row (with or without the 2-byte length STM2STX 1.0 put before each).
+/// It must reach 64 bytes past the end of its tables, as libopenmpt requires.
 Verdict checkStx(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
@@ -106,7 +119,24 @@ Verdict checkStx(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
         std::max({patternTable + 2 * patterns, sampleTable + 2 * samples, orderTable + kOrderSize * orders});
     if (extent.end < start + kHeaderSize + tablesReach)
         return Verdict::NoModule;
-    return accept(source, ModuleKind::STX, start, extent, titleOf(header, 20), found);
+    return accept(source, start, extent, titleOf(header, 20), found);
 }
+
+constexpr Signature kSignatures[] = {{"SCRM", 60, 0}};
+
+} // namespace
+
+constexpr ModuleFormat kStxFormat{
+    .name = "STX",
+    .longName = "Scream Tracker Music Interface Kit",
+    .kindName = "stx",
+    .extension = ".stx",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 20,
+    .signatures = kSignatures,
+    .signatureNote = "with STM2STX's fixed fields",
+    .check = checkStx,
+    .stripHue = 114,
+};
 
 } // namespace zendrow

@@ -1,4 +1,4 @@
-#include "engine/formats/ult_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <vector>
 
@@ -43,8 +43,16 @@ std::uint64_t tracksEnd(ByteSource& source, std::uint64_t pos, std::uint64_t tra
     return pos;
 }
 
-} // namespace
-
+/// UltraTracker: "MAS_UTrack_V00" at the start, then a version of '1' to '4'.
+///
+/// A candidate is a module when at most 127 channels are used, every order is a stored pattern or
+/// an end mark (0xFE, 0xFF) and every note of its tracks is one UltraTracker knows (up to 96). The header, the song
+/// message, the sample headers (64 bytes, 66 from version 4), the orders, the counts and the channels' panning (from
+/// version 3) must be in the file.
+///
+/// The module ends after the tracks of every channel in every pattern, walked event by event (an
+/// event of 5 bytes, or 7 when it repeats over several rows), and the samples' data after them;
+/// a walk cut by the file's end counts 5 bytes as missing for each track still to come.
 Verdict checkUlt(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
@@ -94,7 +102,24 @@ Verdict checkUlt(ByteSource& source, std::uint64_t start, unsigned, FoundModule&
         return Verdict::NoModule;
     Extent extent;
     extent.cover(pos + sampleBytes);
-    return accept(source, ModuleKind::ULT, start, extent, titleOf(header + 15, 32), found);
+    return accept(source, start, extent, titleOf(header + 15, 32), found);
 }
+
+constexpr Signature kSignatures[] = {{"MAS_UTrack_V00", 0, 0}};
+
+} // namespace
+
+constexpr ModuleFormat kUltFormat{
+    .name = "ULT",
+    .longName = "UltraTracker",
+    .kindName = "ult",
+    .extension = ".ult",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 32,
+    .signatures = kSignatures,
+    .signatureNote = "then a version of '1' to '4'",
+    .check = checkUlt,
+    .stripHue = 130,
+};
 
 } // namespace zendrow

@@ -1,4 +1,4 @@
-#include "engine/formats/xm_format.h"
+#include "engine/formats/module_formats.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,15 +8,26 @@
 namespace zendrow {
 
 namespace {
-constexpr std::size_t kFixedHeader = 80; // up to and including the instrument count and flags
-} // namespace
 
+constexpr Signature kSignatures[] = {{"Extended Module: ", 0, 0}};
+
+constexpr std::size_t kFixedHeader = 80; // up to and including the instrument count and flags
+
+/// FastTracker 2: "Extended Module: " at the start, with 0x1A at 37 and version 0x0104.
+///
+/// A candidate is a module when its header is sane (a header size of 20 or more, 1 to 64
+/// channels, at most 256 patterns and instruments) and every pattern, instrument and sample header
+/// lies whole in the file, in the order the format stores them; a pattern or instrument with data
+/// must have that data start inside the file.
+///
+/// The module ends after its patterns (header + packed size) and its instruments with their sample
+/// headers and sample data (4-bit ADPCM: a 16-byte table, then 4 bits a sample), then OpenMPT's
+/// chunks and properties (OpenMptExtensions) when all of those are whole.
 Verdict checkXm(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
     std::uint8_t header[kFixedHeader];
     if (!source.read(start, header, sizeof header))
         return rejection(source);
-    if (std::memcmp(header, kXmSignatures[0].bytes.data(), 17) != 0 || header[37] != 0x1A ||
-        le16(header + 58) != 0x0104)
+    if (std::memcmp(header, kSignatures[0].bytes.data(), 17) != 0 || header[37] != 0x1A || le16(header + 58) != 0x0104)
         return Verdict::NoModule;
     const std::uint64_t headerSize = le32(header + 60);
     const std::uint32_t channels = le16(header + 68);
@@ -86,7 +97,25 @@ Verdict checkXm(ByteSource& source, std::uint64_t start, unsigned, FoundModule& 
         OpenMptExtensions::skipProperties(source, pos, instruments);
         extent.cover(pos);
     }
-    return accept(source, ModuleKind::XM, start, extent, titleOf(header + 17, 20), found);
+    return accept(source, start, extent, titleOf(header + 17, 20), found);
 }
+
+constexpr std::string_view kFuzzTokens[] = {"\x04\x01", "text", "PNAM", "FX00", "XTPM", "STPM"};
+
+} // namespace
+
+constexpr ModuleFormat kXmFormat{
+    .name = "XM",
+    .longName = "FastTracker 2",
+    .kindName = "xm",
+    .extension = ".xm",
+    .codePage = CodePage::Cp437,
+    .titleWidth = 20,
+    .signatures = kSignatures,
+    .signatureNote = "with 0x1A at 37, version 0x0104",
+    .fuzzTokens = kFuzzTokens,
+    .check = checkXm,
+    .stripHue = 32,
+};
 
 } // namespace zendrow

@@ -46,11 +46,7 @@ std::vector<FormatCase> composer669Cases() {
     };
 
     // Each field of the header out of range, and a sample too long to be one.
-    const struct {
-        const char* what;
-        std::size_t at;
-        std::uint32_t value;
-    } spoilt[] = {
+    const test::Spoilt spoilt[] = {
         {"65 samples", 110, 65},
         {"129 patterns", 111, 129},
         {"a restart order of 128", 112, 128},
@@ -59,11 +55,7 @@ std::vector<FormatCase> composer669Cases() {
         {"a tempo of 0 for a pattern", 241 + 1, 0},
         {"a break row of 64", 369 + 127, 64},
     };
-    for (const auto& s : spoilt) {
-        Bytes bad = full;
-        put8(bad, s.at, s.value);
-        cases.push_back({std::string("turned down: ") + s.what, test::junk(9, 6) + bad, {}});
-    }
+    test::addSpoilt(cases, full, spoilt);
     Bytes long669 = full;
     put32(long669, 497 + 25 + 13, 0x4000000);
     cases.push_back({"turned down: a sample of 64 MiB", long669 + Bytes(1000, '\0'), {}});

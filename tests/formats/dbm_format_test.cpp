@@ -100,7 +100,7 @@ std::vector<FormatCase> dbmCases() {
         {"more patterns than PATT holds", withChunk(dbm, 1, info(1, 1, 3, 4))},
         {"more instruments than INST holds", withChunk(dbm, 1, info(2, 1, 2, 4))},
         {"sample data past SMPL", withChunk(dbm, 5, dbmChunk("SMPL", Bytes("\0\0\0\1\0\0\1\0", 8) + Bytes(100, 's')))},
-        {"another chunk first", withChunk(dbm, 0, dbmChunk("SONG", Bytes(46, '\0')))},
+        {"SONG twice, once first", withChunk(dbm, 0, dbmChunk("SONG", Bytes(46, '\0')))},
     };
     for (const auto& s : spoiled)
         cases.push_back({std::string("not a module: ") + s.what, junk(3, 11) + s.module + junk(300, 12), {}});

@@ -2,7 +2,6 @@
 // and samples in sparse slots, cuts, and headers that are not sane.
 #include <gtest/gtest.h>
 
-#include "tests/support/byte_writer.h"
 #include "tests/support/far_builder.h"
 #include "tests/support/format_cases.h"
 #include "tests/support/module_builder.h"
@@ -15,10 +14,7 @@ using test::FormatCase;
 using test::FormatTableTest;
 
 std::vector<FormatCase> farCases() {
-    using test::writer::put16;
-    using test::writer::put32;
-    using test::writer::put8;
-    const ModuleKind far = ModuleKind::FAR;
+    const ModuleKind far = ModuleKind::Farandole;
     const std::string text(132 * 2, 'x');
     // Patterns played in an order other than their slots', samples in sparse slots.
     const Bytes full = test::buildFar({.title = "Full FAR",
@@ -60,12 +56,7 @@ std::vector<FormatCase> farCases() {
         {"the signature in junk", test::junk(50, 4) + "FAR\xFE" + test::junk(150, 5), {}},
     };
 
-    const struct {
-        const char* what;
-        std::size_t at;
-        unsigned value;
-        int width;
-    } spoilt[] = {
+    const test::Spoilt spoilt[] = {
         {"no end of text after the title", 46, 0x1B, 1},
         {"a tempo of 16", 75, 16, 1},
         {"a header too short for its text", 47, static_cast<unsigned>(98 + text.size() + 770), 2},
@@ -75,16 +66,7 @@ std::vector<FormatCase> farCases() {
         {"a sample over 64 KiB", mapAt + 8 + 32, 0x10001, 4},
         {"a loop end past 64 KiB", lastSampleAt + 42, 0x10001, 4},
     };
-    for (const auto& s : spoilt) {
-        Bytes bad = full;
-        if (s.width == 1)
-            put8(bad, s.at, s.value);
-        else if (s.width == 2)
-            put16(bad, s.at, s.value);
-        else
-            put32(bad, s.at, s.value);
-        cases.push_back({std::string("turned down: ") + s.what, test::junk(9, 8) + bad, {}});
-    }
+    test::addSpoilt(cases, full, spoilt);
 
     cases.push_back(test::besideOtherFormats(far, full, "Full FAR", plain, "Plain"));
     const Bytes xm = test::buildXm({.title = "XM"});

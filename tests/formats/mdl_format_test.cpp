@@ -45,7 +45,7 @@ std::vector<FormatCase> mdlCases() {
     };
     const Break breaks[] = {
         {"version 0x20", 4, "\x20"},
-        {"no IN first", 5, "ME"},
+        {"its IN chunk named ME", 5, "ME"},
         {"an IN of 90 bytes", 7, Bytes("\x5a\0\0\0", 4)},
         {"more orders than its IN holds", 11 + 52, Bytes("\x00\x01", 2)},
         {"an IN past the end", 7, Bytes("\0\0\x10\0", 4)},

@@ -2,7 +2,6 @@
 // or pattern table is not sane, and found beside modules of other formats.
 #include <gtest/gtest.h>
 
-#include "tests/support/byte_writer.h"
 #include "tests/support/format_cases.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/mtm_builder.h"
@@ -25,8 +24,6 @@ Bytes fullMtm(const std::string& title) {
 }
 
 std::vector<FormatCase> mtmCases() {
-    using test::writer::put16;
-    using test::writer::put8;
     const ModuleKind mtm = ModuleKind::MTM;
     const Bytes full = fullMtm("Full MTM");
     const Bytes bare = test::buildMtm({.title = "Bare", .channels = 1});
@@ -56,28 +53,16 @@ std::vector<FormatCase> mtmCases() {
     };
 
     // Each field that makes the header insane, and a pattern table that names a track not saved.
-    const struct {
-        const char* what;
-        std::size_t at;
-        unsigned value;
-        bool wide;
-    } spoilt[] = {
-        {"a version of 0x20", 3, 0x20, false},
-        {"no channels", 33, 0, false},
-        {"33 channels", 33, 33, false},
-        {"65 rows a track", 32, 65, false},
-        {"a last order of 128", 27, 128, false},
-        {"a sample volume of 65", 66 + 37 + 35, 65, false},
-        {"a track beyond those saved", tableAt + 2, 6, true},
+    const test::Spoilt spoilt[] = {
+        {"a version of 0x20", 3, 0x20},
+        {"no channels", 33, 0},
+        {"33 channels", 33, 33},
+        {"65 rows a track", 32, 65},
+        {"a last order of 128", 27, 128},
+        {"a sample volume of 65", 66 + 37 + 35, 65},
+        {"a track beyond those saved", tableAt + 2, 6, 2},
     };
-    for (const auto& s : spoilt) {
-        Bytes bad = full;
-        if (s.wide)
-            put16(bad, s.at, s.value);
-        else
-            put8(bad, s.at, s.value);
-        cases.push_back({std::string("turned down: ") + s.what, test::junk(9, 7) + bad, {}});
-    }
+    test::addSpoilt(cases, full, spoilt);
 
     // Beside the other formats, with junk between and back to back.
     cases.push_back(test::besideOtherFormats(mtm, full, "Full MTM", bare, "Bare"));

@@ -1,4 +1,4 @@
-// Oktalyzer in the whole-file search: IFF chunks after "OKTASONG", the song's chunks first, the
+// Oktalyzer in the whole-file search: IFF chunks after "OKTASONG", the song's chunks once each, the
 // module ending at the first chunk that is not Oktalyzer's. The format has no title.
 #include "tests/support/format_cases.h"
 #include "tests/support/j2b_builder.h"
@@ -85,7 +85,7 @@ std::vector<FormatCase> oktCases() {
         cases.push_back({std::string("not a module: ") + s.what,
                          junk(3, 11) + withChunk(okt, s.index, s.chunk) + junk(300, 12),
                          {}});
-    cases.push_back({"not a module: CMOD not first",
+    cases.push_back({"not a module: SPEE twice, once before CMOD",
                      junk(3, 11) + "OKTASONG" + oktChunk("SPEE", Bytes("\0\6", 2)) + okt.substr(8) + junk(30, 12),
                      {}});
     cases.push_back({"the signature alone", junk(40, 13) + "OKTASONG" + junk(500, 14), {}});

@@ -2,7 +2,6 @@
 // when their header or pointers are not sane, and found beside modules of other formats.
 #include <gtest/gtest.h>
 
-#include "tests/support/byte_writer.h"
 #include "tests/support/format_cases.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/ptm_builder.h"
@@ -15,9 +14,6 @@ using test::FormatCase;
 using test::FormatTableTest;
 
 std::vector<FormatCase> ptmCases() {
-    using test::writer::put16;
-    using test::writer::put32;
-    using test::writer::put8;
     const ModuleKind ptm = ModuleKind::PTM;
     const std::vector<test::PtmSample> samples = {{.length = 1000}, {.length = 0}, {.length = 600, .sixteenBit = true}};
     const Bytes full = test::buildPtm({.title = "Full PTM", .channels = 8, .patterns = 3, .samples = samples});
@@ -45,12 +41,7 @@ std::vector<FormatCase> ptmCases() {
         {"the signature in junk", test::junk(44, 4) + "PTMF" + test::junk(1500, 5), {}},
     };
 
-    const struct {
-        const char* what;
-        std::size_t at;
-        std::uint32_t value;
-        int width;
-    } spoilt[] = {
+    const test::Spoilt spoilt[] = {
         {"no end of file mark", 28, 0x20, 1},
         {"version 3", 30, 3, 1},
         {"flags", 40, 1, 2},
@@ -66,16 +57,7 @@ std::vector<FormatCase> ptmCases() {
         {"a pattern in the header", 352 + 2, 30, 2},
         {"a pattern past the end", 352, 0xFFFF, 2},
     };
-    for (const auto& s : spoilt) {
-        Bytes bad = full;
-        if (s.width == 4)
-            put32(bad, s.at, s.value);
-        else if (s.width == 2)
-            put16(bad, s.at, s.value);
-        else
-            put8(bad, s.at, s.value);
-        cases.push_back({std::string("turned down: ") + s.what, test::junk(9, 6) + bad, {}});
-    }
+    test::addSpoilt(cases, full, spoilt);
 
     cases.push_back(test::besideOtherFormats(ptm, full, "Full PTM", dataFirst, "Data first"));
     const Bytes s3m = test::buildS3m({.title = "S3M"});

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/module_scanner.h"
-#include "tests/support/crafted_inputs.h"
+#include "tests/support/format_cases.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 
@@ -26,17 +27,10 @@ void PrintTo(const WorkCase& c, std::ostream* os) {
 
 std::uint64_t scanSteps(const test::Bytes& bytes, std::vector<FoundModule>& found) {
     test::MemoryFile file(bytes);
-    ModuleScanner scanner;
-    std::string error;
-    EXPECT_TRUE(scanner.scan(
-        file, bytes.size(),
-        [&](const FoundModule& module) {
-            found.push_back(module);
-            return true;
-        },
-        [](std::uint64_t) { return true; }, error))
-        << error;
-    return scanner.steps();
+    test::ScanResult result = test::scanFile(file, bytes.size());
+    EXPECT_TRUE(result.ok) << result.error;
+    found = std::move(result.modules);
+    return result.steps;
 }
 
 class ScanWorkTest : public testing::TestWithParam<WorkCase> {};

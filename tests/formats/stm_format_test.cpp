@@ -2,7 +2,6 @@
 // list lengths, patterns stored cell by cell, cuts, and headers that are not sane.
 #include <gtest/gtest.h>
 
-#include "tests/support/byte_writer.h"
 #include "tests/support/format_cases.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/stm_builder.h"
@@ -15,8 +14,6 @@ using test::FormatCase;
 using test::FormatTableTest;
 
 std::vector<FormatCase> stmCases() {
-    using test::writer::put16;
-    using test::writer::put8;
     const ModuleKind stm = ModuleKind::STM;
     const Bytes full = test::buildStm({.title = "Full STM", .patterns = 3, .samples = {1000, 0, 500}});
     const Bytes notesLast = test::buildStm({.title = "Notes last", .patterns = 2});
@@ -57,31 +54,19 @@ std::vector<FormatCase> stmCases() {
                      test::buildStm({.title = "Short", .packedCells = true, .samples = {500}}),
                      {}});
 
-    const struct {
-        const char* what;
-        std::size_t at;
-        unsigned value;
-        bool wide;
-    } spoilt[] = {
-        {"a song rather than a module", 29, 1, false},
-        {"version 3", 30, 3, false},
-        {"version 2.15", 31, 15, false},
-        {"65 patterns", 33, 65, false},
-        {"a global volume of 65", 34, 65, false},
-        {"no end of file mark", 28, 0x20, false},
-        {"an order of 64", ordersAt + 5, 64, false},
-        {"a sample header without its 0 byte", 48 + 32 + 12, 1, false},
-        {"sample data in the header", 48 + 14, 2, true},
-        {"sample data past the end of the file", 48 + 2 * 32 + 14, 0xFFFF, true},
+    const test::Spoilt spoilt[] = {
+        {"a song rather than a module", 29, 1},
+        {"version 3", 30, 3},
+        {"version 2.15", 31, 15},
+        {"65 patterns", 33, 65},
+        {"a global volume of 65", 34, 65},
+        {"no end of file mark", 28, 0x20},
+        {"an order of 64", ordersAt + 5, 64},
+        {"a sample header without its 0 byte", 48 + 32 + 12, 1},
+        {"sample data in the header", 48 + 14, 2, 2},
+        {"sample data past the end of the file", 48 + 2 * 32 + 14, 0xFFFF, 2},
     };
-    for (const auto& s : spoilt) {
-        Bytes bad = full;
-        if (s.wide)
-            put16(bad, s.at, s.value);
-        else
-            put8(bad, s.at, s.value);
-        cases.push_back({std::string("turned down: ") + s.what, test::junk(9, 8) + bad, {}});
-    }
+    test::addSpoilt(cases, full, spoilt);
 
     cases.push_back(test::besideOtherFormats(stm, full, "Full STM", packed, "Packed"));
     const Bytes s3m = test::buildS3m({.title = "S3M"});

@@ -21,8 +21,6 @@ std::uint16_t le16At(const Bytes& bytes, std::size_t at) {
 
 std::vector<FormatCase> stxCases() {
     using test::writer::put16;
-    using test::writer::put32;
-    using test::writer::put8;
     const ModuleKind stx = ModuleKind::STX;
     const Bytes full =
         test::buildStx({.title = "Full STX",
@@ -61,12 +59,7 @@ std::vector<FormatCase> stxCases() {
     const std::size_t patternTable = std::size_t{le16At(full, 32)} * 16;
     const std::size_t sampleTable = std::size_t{le16At(full, 34)} * 16;
     const std::size_t orders = std::size_t{le16At(full, 36)} * 16 + 32;
-    const struct {
-        const char* what;
-        std::size_t at;
-        std::uint32_t value;
-        int width;
-    } spoilt[] = {
+    const test::Spoilt spoilt[] = {
         {"a fixed field not 1", 44, 2, 4},
         {"a fixed field not 0", 30, 1, 2},
         {"65 patterns", 48, 65, 2},
@@ -80,16 +73,7 @@ std::vector<FormatCase> stxCases() {
         {"a pattern past the end", patternTable + 2, 0xFFFF, 2},
         {"a pattern's length over 0x840", std::size_t{le16At(full, patternTable + 2)} * 16, 0x841, 2},
     };
-    for (const auto& s : spoilt) {
-        Bytes bad = full;
-        if (s.width == 4)
-            put32(bad, s.at, s.value);
-        else if (s.width == 2)
-            put16(bad, s.at, s.value);
-        else
-            put8(bad, s.at, s.value);
-        cases.push_back({std::string("turned down: ") + s.what, test::junk(9, 7) + bad, {}});
-    }
+    test::addSpoilt(cases, full, spoilt);
 
     // libopenmpt counts the tables' offsets from the header's end: it would not load this one.
     Bytes nearEnd = test::buildStx({.title = "Short", .samples = {{.length = 100, .fill = Bytes(1, '\0')}}});

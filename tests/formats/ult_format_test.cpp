@@ -2,7 +2,6 @@
 // without repeated events, cuts, and counts or orders that are not sane.
 #include <gtest/gtest.h>
 
-#include "tests/support/byte_writer.h"
 #include "tests/support/format_cases.h"
 #include "tests/support/module_builder.h"
 #include "tests/support/ult_builder.h"
@@ -15,7 +14,6 @@ using test::FormatCase;
 using test::FormatTableTest;
 
 std::vector<FormatCase> ultCases() {
-    using test::writer::put8;
     const ModuleKind ult = ModuleKind::ULT;
     const Bytes full =
         test::buildUlt({.title = "Full ULT",
@@ -55,22 +53,14 @@ std::vector<FormatCase> ultCases() {
                          {{ult, 7, bytes.size(), 0, std::string("Version ") + version}}});
     }
 
-    const struct {
-        const char* what;
-        std::size_t at;
-        unsigned value;
-    } spoilt[] = {
+    const test::Spoilt spoilt[] = {
         {"version 5", 14, '5'},
         {"version 0", 14, '0'},
         {"128 channels", ordersAt + 256, 127},
         {"an order past the patterns", ordersAt + 100, 3},
         {"a note past the highest", full.size() - 1600 - 5, 97}, // in the last track, after its 0xFC and count
     };
-    for (const auto& s : spoilt) {
-        Bytes bad = full;
-        put8(bad, s.at, s.value);
-        cases.push_back({std::string("turned down: ") + s.what, test::junk(9, 8) + bad, {}});
-    }
+    test::addSpoilt(cases, full, spoilt);
 
     cases.push_back(test::besideOtherFormats(ult, full, "Full ULT", notesLast, "Notes last"));
     const Bytes xm = test::buildXm({.title = "XM"});

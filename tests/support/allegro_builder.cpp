@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/support/byte_writer.h"
+
 namespace zendrow::test {
 
 namespace {
@@ -13,13 +15,6 @@ constexpr std::size_t kLongest = 18;
 constexpr std::size_t kFarthest = kRing - kLongest;
 constexpr std::size_t kCandidates = 64;
 constexpr unsigned kHashBits = 15;
-
-Bytes u32be(std::uint32_t value) {
-    Bytes out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += static_cast<char>(value >> shift & 0xFF);
-    return out;
-}
 
 std::uint32_t prefixHash(std::string_view data, std::size_t at) {
     const std::uint32_t key = static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at])) << 16 |

@@ -1,9 +1,12 @@
 #include "tests/support/amf_builder.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
+
+using namespace writer;
 
 Bytes buildAmf(const AmfLayout& layout) {
     const int version = layout.version;
@@ -92,6 +95,75 @@ Bytes buildAsylum(const AsylumLayout& layout) {
     for (std::uint32_t length : layout.samples)
         out += repeated("as", length);
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// A DSMI AMF candidate every 256 bytes, each with a map of 65535 tracks over the candidates
+/// after it, whose highest number sends the walk of empty tracks to the end of the file, where
+/// the sample data would start: every candidate reads its map and walks, and is turned down.
+Bytes craftedAmfTracks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t map = 41 + 32 + 2 + 4 + 65; // header, panning, tempo, one order, one sample header
+    for (std::size_t start = 0; start + map + 2 * 65535 + 256 <= size; start += 256) {
+        putRaw(bytes, start,
+               "AMF\x0e"
+               "Crafted");
+        bytes[start + 36] = 1;
+        bytes[start + 37] = 1;
+        put16(bytes, start + 38, 0xFFFF);
+        bytes[start + 40] = 1;
+        bytes[start + map - 65] = 1;
+        bytes[start + map - 65 + 46] = 1;
+        bytes[start + map - 65 + 50] = 1;
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::AMF>() {
+    return {
+        .plain = [](const std::string& title) { return buildAmf({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"DSMI AMF 14",
+                     buildAmf(
+                         {.title = "AMF 14", .channels = 6, .orders = 2, .samples = {{.length = 900}, {.length = 0}}}),
+                     "amf", "AMF 14"},
+                    {"DSMI AMF 12", buildAmf({.title = "AMF 12", .version = 12, .samples = {{.length = 30}}}), "amf",
+                     "AMF 12"},
+                    {"DSMI AMF 10, 59-byte headers",
+                     buildAmf({.title = "AMF 10",
+                               .version = 10,
+                               .samples = {{.length = 99}, {.length = 5}},
+                               .narrowHeaders = true}),
+                     "amf", "AMF 10"},
+                    {"DSMI AMF 9", buildAmf({.title = "AMF 9", .version = 9, .channels = 8}), "amf", "AMF 9"},
+                    {"DSMI AMF 1", buildAmf({.title = "AMF 1", .version = 1, .orders = 3}), "amf", "AMF 1"},
+                    {"DSMI AMF with headers out of index order",
+                     buildAmf(
+                         {.title = "Reversed", .samples = {{.length = 100}, {.length = 7}}, .headersReversed = true}),
+                     "amf", "Reversed"},
+                    {"ASYLUM AMF", buildAsylum({.patterns = 2, .samples = {500, 0, 64}}), "amf", ""},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return std::vector<FuzzSeed>{
+                    {"amf", buildAmf({.title = "Seed AMF",
+                                      .samples = {{.length = 20, .fill = "AMF"}, {.length = 3}},
+                                      .headersReversed = true})},
+                    {"amf_1", buildAmf({.title = "Seed AMF 1", .version = 1})},
+                    {"amf_10_narrow", buildAmf({.title = "Narrow", .version = 10, .narrowHeaders = true})},
+                    {"amf_asylum", buildAsylum({.samples = {20}})},
+                };
+            },
+        .crafted = {{"amf_tracks", craftedAmfTracks}},
+    };
 }
 
 } // namespace zendrow::test

@@ -1,6 +1,7 @@
 #include "tests/support/composer669_builder.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -38,6 +39,39 @@ Bytes buildComposer669(const Composer669Layout& layout) {
     for (std::uint32_t length : layout.samples)
         out += repeated(layout.fill.empty() ? Bytes("\x80\xA0", 2) : layout.fill, length);
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// "if" and two bytes of 1, over and over: a 669 candidate every 4 bytes whose counts pass, so
+/// that each reads its whole header before a tempo turns it down.
+Bytes crafted669Headers(std::size_t size) {
+    return repeated(Bytes("if\x01\x01", 4), size);
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::Composer669>() {
+    return {
+        .plain = [](const std::string& title) { return buildComposer669({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"Composer 669 with samples",
+                     buildComposer669({.title = "Full 669", .patterns = 3, .samples = {1000, 0, 500}}), "669",
+                     "Full 669"},
+                    {"UNIS 669, one pattern", buildComposer669({.title = "UNIS 669", .unis = true}), "669", "UNIS 669"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return withCuts({{"669", buildComposer669({.title = "Seed 669", .samples = {30, 20}})},
+                                 {"669_unis", buildComposer669({.title = "Seed UNIS", .unis = true, .patterns = 2})}});
+            },
+        .crafted = {{"669_headers", crafted669Headers}},
+    };
 }
 
 } // namespace zendrow::test

@@ -19,9 +19,10 @@ struct DbmSample {
 struct DbmLayout {
     std::string title{}; ///< the "NAME" chunk, 44 bytes
     int channels = 4;
-    int patterns = 1;                 ///< each of 64 rows with one note, played in order
-    std::vector<DbmSample> samples{}; ///< each with its instrument
-    bool samplesFirst = false;        ///< "SMPL" before "PATT" (out of the usual order)
+    int patterns = 1;                      ///< each of 64 rows with one note, played in order
+    std::vector<DbmSample> samples{};      ///< each with its instrument
+    bool samplesFirst = false;             ///< "SMPL" before "PATT" (out of the usual order)
+    std::vector<std::string> chunkOrder{}; ///< ids of chunks stored first, in this order (storeChunks)
 };
 
 Bytes buildDbm(const DbmLayout& layout);

@@ -1,9 +1,12 @@
 #include "tests/support/dsm_builder.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
+
+using namespace writer;
 
 namespace {
 
@@ -49,6 +52,57 @@ Bytes buildDsm(const DsmLayout& layout) {
     const Bytes body =
         "DSMF" + chunk("SONG", song) + (layout.patternsFirst ? patterns + instruments : instruments + patterns);
     return "RIFF" + u32le(static_cast<std::uint32_t>(body.size() + layout.riffSizeAdded)) + body;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// A DSM candidate every 220 bytes, each inside the data of a PATT chunk of a run of such chunks
+/// to the end of the file: every candidate walks 256 chunks after it and is turned down at the
+/// 257th, one more than its song says.
+Bytes craftedDsmChunks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    for (std::size_t at = 0; at + 220 <= size; at += 220) {
+        putRaw(bytes, at, "PATT");
+        put32(bytes, at + 4, 212);
+        putRaw(bytes, at + 8, "RIFF");
+        put32(bytes, at + 12, 0xFFFFFFF0);
+        putRaw(bytes, at + 16,
+               "DSMF"
+               "SONG");
+        put32(bytes, at + 24, 192);
+        putRaw(bytes, at + 28, "Crafted");
+        put16(bytes, at + 28 + 40, 256);
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::DSM>() {
+    return {
+        .plain = [](const std::string& title) { return buildDsm({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"DSM", buildDsm({.title = "Full DSM", .channels = 8, .patterns = 3, .samples = {1000, 0, 300}}),
+                     "dsm", "Full DSM"},
+                    {"DSM with its patterns first",
+                     buildDsm({.title = "Patterns first", .patterns = 2, .samples = {500}, .patternsFirst = true}),
+                     "dsm", "Patterns first"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return std::vector<FuzzSeed>{
+                    {"dsm", buildDsm({.title = "Seed DSM", .samples = {20}})},
+                    {"dsm_patterns_first",
+                     buildDsm({.title = "Patterns first", .patterns = 2, .samples = {9}, .patternsFirst = true})},
+                };
+            },
+        .crafted = {{"dsm_chunks", craftedDsmChunks}},
+    };
 }
 
 } // namespace zendrow::test

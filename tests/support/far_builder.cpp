@@ -1,6 +1,9 @@
 #include "tests/support/far_builder.h"
 
+#include <cstring>
+
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -67,6 +70,64 @@ Bytes buildFar(const FarLayout& layout) {
             out += repeated(sample.fill.empty() ? Bytes("\x10\x70", 2) : sample.fill, sample.length);
         }
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// Groups of 64 FAR candidates, each one's header reaching past the group to the same map of 64
+/// used samples, the last of which is over 64 KiB, so that every candidate reads every sample
+/// header and is turned down.
+Bytes craftedFarSamples(std::size_t size) {
+    Bytes bytes(size, '\0');
+    constexpr std::size_t unit = 98 + 771;      // header and order header, no song text
+    constexpr std::size_t shared = 8 + 64 * 48; // the map of samples and every sample's header
+    constexpr std::size_t candidates = 64;      // each within a header's reach (64 KiB) of the shared part
+    for (std::size_t group = 0; group + unit + shared <= size; group += candidates * unit + shared) {
+        const std::size_t count = std::min(candidates, (size - group - shared) / unit);
+        const std::size_t sharedAt = group + count * unit;
+        for (std::size_t start = group; start < sharedAt; start += unit) {
+            putRaw(bytes, start, "FAR\xFE");
+            putRaw(bytes, start + 4, "Crafted");
+            putRaw(bytes, start + 44, "\r\n\x1A");
+            put16(bytes, start + 47, static_cast<std::uint16_t>(sharedAt - start)); // no patterns
+        }
+        std::memset(bytes.data() + sharedAt, 0xFF, 8);
+        put32(bytes, sharedAt + 8 + 63 * 48 + 32, 0x10001);
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::Farandole>() {
+    return {
+        .plain = [](const std::string& title) { return buildFar({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"FAR, song text, sparse slots, 16-bit sample",
+                     buildFar({.title = "Full FAR",
+                               .patterns = {3, 0},
+                               .samples = {{.slot = 0, .length = 1000}, {.slot = 9, .length = 400, .sixteenBit = true}},
+                               .text = std::string(132, 'x'),
+                               .headerExtension = 12}),
+                     "far", "Full FAR"},
+                    {"FAR, no samples", buildFar({.title = "No samples", .rows = 1, .samples = {}}), "far",
+                     "No samples"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return std::vector<FuzzSeed>{
+                    {"far", buildFar({.title = "Seed FAR", .rows = 2, .samples = {{.length = 8, .fill = "FAR"}}})},
+                    {"far_cut",
+                     buildFar({.title = "Seed FAR", .rows = 2, .samples = {{.length = 64}}}).substr(0, 1200)},
+                };
+            },
+        .crafted = {{"far_samples", craftedFarSamples}},
+    };
 }
 
 } // namespace zendrow::test

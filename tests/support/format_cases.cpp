@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/formats/module_formats.h"
+#include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/module_builder.h"
 
@@ -27,19 +30,37 @@ void addGone(std::vector<FormatCase>& cases, const std::string& description, con
     cases.push_back({description, junk(21, 21) + module.substr(0, keep), {}});
 }
 
+void addSpoilt(std::vector<FormatCase>& cases, const Bytes& module, std::span<const Spoilt> fields) {
+    for (const Spoilt& field : fields) {
+        Bytes bad = module;
+        if (field.width == 4)
+            writer::put32(bad, field.at, field.value);
+        else if (field.width == 2)
+            writer::put16(bad, field.at, field.value);
+        else
+            writer::put8(bad, field.at, field.value);
+        cases.push_back({std::string("turned down: ") + field.what, junk(9, 8) + bad, {}});
+    }
+}
+
 FormatCase besideOtherFormats(ModuleKind kind, const Bytes& first, const std::string& firstTitle, const Bytes& second,
                               const std::string& secondTitle) {
-    const Bytes it = buildIt({.title = "IT", .samples = {{.length = 100}}});
-    const Bytes s3m = buildS3m({.title = "S3M"});
-    const Bytes xm = buildXm({.title = "XM"});
-    const Bytes mod = buildMod({.title = "MOD"});
+    // A plain module of every other format (tests/support/format_samples.h), in the table's order,
+    // with first after the first of them and second before the last.
+    std::vector<std::tuple<ModuleKind, Bytes, std::string>> modules;
+    for (std::size_t i = 0; i < kModuleFormats.size(); ++i) {
+        const ModuleKind other = moduleKindAt(i);
+        if (other == kind)
+            continue;
+        const std::string title(moduleFormat(other).name);
+        modules.emplace_back(other, samplesOf(other).plain(title), foundTitle(other, title));
+    }
+    modules.emplace(modules.begin() + 1, kind, first, firstTitle);
+    modules.emplace(modules.end() - 1, kind, second, secondTitle);
     std::vector<Placed> pieces;
     std::vector<ExpectedModule> expected;
     std::size_t at = 77;
-    for (const auto& [pieceKind, bytes, title] :
-         {std::tuple{ModuleKind::IT, it, std::string("IT")}, std::tuple{kind, first, firstTitle},
-          std::tuple{ModuleKind::S3M, s3m, std::string("S3M")}, std::tuple{kind, second, secondTitle},
-          std::tuple{ModuleKind::XM, xm, std::string("XM")}, std::tuple{ModuleKind::MOD, mod, std::string("MOD")}}) {
+    for (const auto& [pieceKind, bytes, title] : modules) {
         pieces.push_back({at, bytes});
         expected.push_back({pieceKind, at, bytes.size(), 0, title});
         at += bytes.size() + 501;
@@ -47,20 +68,27 @@ FormatCase besideOtherFormats(ModuleKind kind, const Bytes& first, const std::st
     return {"beside modules of other formats", containerOf(pieces, at), expected};
 }
 
-std::vector<FoundModule> scanAll(const Bytes& bytes) {
-    MemoryFile file(bytes);
-    std::vector<FoundModule> found;
-    std::string error;
-    EXPECT_TRUE(ModuleScanner().scan(
-        file, bytes.size(),
+ScanResult scanFile(InputFile& file, std::uint64_t size) {
+    ScanResult result;
+    ModuleScanner scanner;
+    result.ok = scanner.scan(
+        file, size,
         [&](const FoundModule& module) {
-            found.push_back(module);
+            result.modules.push_back(module);
             return true;
         },
-        [](std::uint64_t) { return true; }, error))
-        << error;
+        [](std::uint64_t) { return true; }, result.error);
+    result.steps = scanner.steps();
+    return result;
+}
+
+std::vector<FoundModule> scanAll(const Bytes& bytes) {
+    MemoryFile file(bytes);
+    ScanResult result = scanFile(file, bytes.size());
+    EXPECT_TRUE(result.ok) << result.error;
     EXPECT_FALSE(file.readPastEnd);
-    return found;
+    EXPECT_LE(file.largestRead, std::uint64_t{2} << 20);
+    return std::move(result.modules);
 }
 
 void expectModules(const std::vector<FoundModule>& found, const std::vector<ExpectedModule>& expected) {

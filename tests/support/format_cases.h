@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,36 @@ void addCut(std::vector<FormatCase>& cases, const std::string& description, Modu
 /// The module's first keep bytes after junk: a header is cut, so no module.
 void addGone(std::vector<FormatCase>& cases, const std::string& description, const Bytes& module, std::size_t keep);
 
-/// first and second, modules of kind, among an IT, an S3M, an XM and a MOD, each 501 bytes of junk
-/// from the next: the case of a format's modules beside those of other formats.
+/// A field of a module set to a value its format does not allow: width bytes (1, 2 or 4, little-endian)
+/// at at.
+struct Spoilt {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+    int width = 1;
+};
+
+/// module with each field spoilt in turn, after junk: "turned down: <what>", no module.
+void addSpoilt(std::vector<FormatCase>& cases, const Bytes& module, std::span<const Spoilt> fields);
+
+/// first and second, modules of kind, among a plain module of every other format, each 501 bytes of
+/// junk from the next: the case of a format's modules beside those of other formats.
 FormatCase besideOtherFormats(ModuleKind kind, const Bytes& first, const std::string& firstTitle, const Bytes& second,
                               const std::string& secondTitle);
 
-/// The search over file in memory; fails the test when it fails or reads past the file's end.
+/// What a search over a file gave.
+struct ScanResult {
+    bool ok = false;
+    std::string error;
+    std::vector<FoundModule> modules;
+    std::uint64_t steps = 0; ///< ModuleScanner::steps()
+};
+
+/// The search over the first size bytes of file.
+ScanResult scanFile(InputFile& file, std::uint64_t size);
+
+/// The search over file in memory; fails the test when it fails, reads past the file's end or reads
+/// more than 2 MiB at once.
 std::vector<FoundModule> scanAll(const Bytes& file);
 
 /// Checks that found holds exactly the modules expected, in order.

@@ -1,9 +1,12 @@
 #include "tests/support/gdm_builder.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
+
+using namespace writer;
 
 namespace {
 
@@ -84,6 +87,68 @@ Bytes buildGdm(const GdmLayout& layout) {
         writer::put32(out, 141, static_cast<std::uint32_t>(layout.message.size()));
     }
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// A GDM candidate every 160 bytes, each with 256 sample headers that all candidates share at the
+/// end of the file; the sample data lies past the file's end, so every candidate reads all 256
+/// headers and is turned down.
+Bytes craftedGdmSamples(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 160;
+    const std::size_t headers = size - 256 * 62; // the sample headers every candidate shares
+    for (std::size_t start = 0; start + unit <= headers; start += unit) {
+        putRaw(bytes, start,
+               "GDM\xFE"
+               "Crafted");
+        putRaw(bytes, start + 68, "\r\n\x1aGMFS\x01");
+        bytes[start + 116] = 1;
+        put32(bytes, start + 118, static_cast<std::uint32_t>(headers - start));
+        put32(bytes, start + 123, static_cast<std::uint32_t>(headers - start));
+        put32(bytes, start + 128, static_cast<std::uint32_t>(headers - start));
+        put32(bytes, start + 132, 0xFFFFFFF0);
+        bytes[start + 136] = static_cast<char>(0xFF);
+    }
+    for (std::size_t i = 0; i < 256; ++i)
+        bytes[headers + 62 * i + 45] = 1; // one byte of data each
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::GDM>() {
+    return {
+        .plain = [](const std::string& title) { return buildGdm({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"GDM with 8- and 16-bit samples and a message",
+                     buildGdm({.title = "Full GDM",
+                               .channels = 6,
+                               .patterns = 2,
+                               .samples = {{.length = 1000}, {.length = 0}, {.length = 600, .sixteenBit = true}},
+                               .message = "Made for the tests."}),
+                     "gdm", "Full GDM"},
+                    {"GDM stored out of order",
+                     buildGdm({.title = "Tables last", .samples = {{.length = 64}}, .dataFirst = true}), "gdm",
+                     "Tables last"},
+                    {"GDM with nothing", buildGdm({.title = "Bare GDM"}), "gdm", "Bare GDM"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return std::vector<FuzzSeed>{
+                    {"gdm",
+                     buildGdm({.title = "Seed GDM", .samples = {{.length = 30, .fill = "GDM"}}, .message = "m"})},
+                    {"gdm_out_of_order", buildGdm({.title = "Tables last", .patterns = 2, .dataFirst = true})},
+                    {"gdm_cut", buildGdm({.title = "Cut", .patterns = 3}).substr(0, 157 + 3 + 62 + 69 + 1)},
+                };
+            },
+        .crafted = {{"gdm_samples", craftedGdmSamples}},
+    };
 }
 
 } // namespace zendrow::test

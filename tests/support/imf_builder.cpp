@@ -1,9 +1,12 @@
 #include "tests/support/imf_builder.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
+
+using namespace writer;
 
 Bytes buildImf(const ImfLayout& layout) {
     Bytes out(576 + 256, '\0');
@@ -53,6 +56,70 @@ Bytes buildImf(const ImfLayout& layout) {
         }
     }
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// Groups of 60 IMF candidates 1 KiB apart, each one's pattern leading to the same run of
+/// instruments of 255 empty samples each after the group; the run's last instrument claims 256
+/// samples, so every candidate reads all the others and is turned down.
+Bytes craftedImfInstruments(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t stride = 1024;
+    const std::size_t candidates = 60;
+    const std::size_t runAt = candidates * stride + 832; // within a pattern length's reach of every candidate
+    const std::size_t instrument = 384 + 255 * 64;
+    for (std::size_t group = 0; group + runAt + instrument <= size;) {
+        const std::size_t instruments = std::min<std::size_t>(255, (size - group - runAt) / instrument);
+        const std::size_t run = group + runAt;
+        for (std::size_t i = 0; i < instruments; ++i)
+            put16(bytes, run + i * instrument + 378, i + 1 < instruments ? 255 : 256);
+        for (std::size_t start = group; start < group + candidates * stride; start += stride) {
+            putRaw(bytes, start, "Crafted");
+            put16(bytes, start + 34, 1);
+            put16(bytes, start + 36, static_cast<std::uint16_t>(instruments));
+            bytes[start + 49] = 125;
+            bytes[start + 51] = 48;
+            putRaw(bytes, start + 60, "IM10");
+            put16(bytes, start + 832, static_cast<std::uint16_t>(run - (start + 832)));
+        }
+        group = run + instruments * instrument;
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::IMF>() {
+    return {
+        .plain = [](const std::string& title) { return buildImf({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"IMF with instruments of 8- and 16-bit samples",
+                     buildImf({.title = "Full IMF",
+                               .channels = 6,
+                               .patterns = 2,
+                               .emptyPatterns = 1,
+                               .instruments = {{{{.length = 1000}, {.length = 600, .sixteenBit = true}}},
+                                               {},
+                                               {{{.length = 300}}}}}),
+                     "imf", "Full IMF"},
+                    {"IMF with nothing", buildImf({.title = "Bare IMF", .patterns = 0}), "imf", "Bare IMF"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return std::vector<FuzzSeed>{
+                    {"imf", buildImf({.title = "Seed IMF", .instruments = {{{{.length = 30, .fill = "IM10"}}}, {}}})},
+                    {"imf_cut",
+                     buildImf({.title = "Cut", .instruments = {{{{.length = 30}, {.length = 40}}}}}).substr(0, 1250)},
+                };
+            },
+        .crafted = {{"imf_instruments", craftedImfInstruments}},
+    };
 }
 
 } // namespace zendrow::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/fixtures.h"
 
@@ -13,6 +14,8 @@ struct J2bLayout {
     bool am = false; ///< the newer RIFF "AM  " (0xDEADBEAF), else "AMFF" (0xDEADBABE)
     int channels = 4;
     int patterns = 1; ///< each of 64 rows with one note, played in order
+    std::vector<std::string>
+        chunkOrder{}; ///< ids of the packed RIFF's chunks stored first, in this order (storeChunks)
 };
 
 /// The unpacked RIFF module.

@@ -15,6 +15,7 @@ struct MdlLayout {
     std::vector<std::uint32_t> samples = {}; ///< their lengths in bytes
     std::string message{};                   ///< an ME chunk when not empty
     bool dataFirst = false;                  ///< the sample data's chunk before the samples' headers
+    std::vector<std::string> chunkOrder{};   ///< ids of chunks stored first, in this order (storeChunks)
 };
 
 /// "DMDL", version 0x11, then the IN, ME, IS and SA chunks.

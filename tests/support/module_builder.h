@@ -5,16 +5,19 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/byte_writer.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/it_builder.h"
+#include "tests/support/mod_builder.h"
+#include "tests/support/s3m_builder.h"
+#include "tests/support/xm_builder.h"
 
-// Writers of small but valid tracker modules, for the tests, the fuzz seeds and the benchmarks.
-// Each returns the module's bytes and nothing after them: its exact length is the string's size.
-// The structures are laid out back to back (S3M's at 16-byte steps), in the order the trackers
-// write them unless a layout asks for another.
+// Writers of small but valid tracker modules, for the tests, the fuzz seeds and the benchmarks:
+// what the builders share, and the builders of IT, S3M, XM and MOD, which most tests use. Each
+// builder (<format>_builder.h) returns the module's bytes and nothing after them: its exact length
+// is the string's size. The structures are laid out back to back (S3M's at 16-byte steps), in the
+// order the trackers write them unless a layout asks for another.
 namespace zendrow::test {
-
-Bytes u16le(std::uint16_t value);
-Bytes u32le(std::uint32_t value);
 
 /// Deterministic bytes of 0x80 to 0xFF: no signature, no title character of a tracker, no
 /// extension block id can appear in them by chance.
@@ -23,77 +26,7 @@ Bytes junk(std::size_t size, std::uint32_t seed = 1);
 /// size bytes made of pattern repeated (zeros when pattern is empty).
 Bytes repeated(std::string_view pattern, std::size_t size);
 
-// --- Impulse Tracker -----------------------------------------------------------------------------
-
-struct ItSample {
-    enum class Encoding { Plain, Adpcm, Compressed };
-    std::uint32_t length = 0; ///< in sample frames; 0 makes an empty sample (its data pointer is 0)
-    bool sixteenBit = false;
-    bool stereo = false;
-    Encoding encoding = Encoding::Plain;
-    Bytes fill{}; ///< repeated over plain and ADPCM data; compressed data is silence
-};
-
-struct ItLayout {
-    std::string title{};
-    int patterns = 1;      ///< each with one note, played in order
-    int emptyPatterns = 0; ///< after those, stored with a pointer of 0
-    int instruments = 0;   ///< each mapping every note to sample 1
-    std::vector<ItSample> samples{};
-    std::string message{};  ///< attached when not empty
-    bool dataFirst = false; ///< sample data before the patterns, sample headers last (out of order)
-};
-
-Bytes buildIt(const ItLayout& layout);
-
-// --- Scream Tracker 3 ----------------------------------------------------------------------------
-
-struct S3mSample {
-    std::uint32_t length = 0; ///< in sample frames; 0 makes an empty instrument
-    bool sixteenBit = false;
-    bool stereo = false;
-    Bytes fill{};
-};
-
-struct S3mLayout {
-    std::string title{};
-    int channels = 4;
-    int patterns = 1;      ///< each with one note
-    int emptyPatterns = 0; ///< after those, stored with a parapointer of 0
-    std::vector<S3mSample> samples{};
-    bool panningTable = false;
-    bool patternsLast = false; ///< pattern data after the sample data
-    /// The packed length stored before each pattern; the real one when nothing (it is never trusted).
-    std::uint16_t storedPatternLength = 0;
-};
-
-Bytes buildS3m(const S3mLayout& layout);
-
-// --- FastTracker 2 -------------------------------------------------------------------------------
-
-struct XmSample {
-    std::uint32_t length = 0; ///< in bytes as stored, before ADPCM packing
-    bool sixteenBit = false;
-    bool adpcm = false; ///< ModPlug's 4-bit ADPCM (0xAD at +17 of the header)
-    Bytes fill{};
-};
-
-struct XmInstrument {
-    std::vector<XmSample> samples{}; ///< none: a 29-byte header only
-};
-
-struct XmLayout {
-    std::string title{};
-    int channels = 4;
-    int patterns = 1;      ///< each with one note
-    int emptyPatterns = 0; ///< after those, stored with a packed size of 0
-    std::vector<XmInstrument> instruments{};
-};
-
-Bytes buildXm(const XmLayout& layout);
-
-/// An XM extension chunk as OpenMPT writes it: id, u32 size, payload.
-Bytes xmChunk(std::string_view id, std::string_view payload);
+// --- OpenMPT's extension blocks ----------------------------------------------------------------
 
 /// OpenMPT's property blocks: "XTPM", each instrument entry (4-byte code, u16 size, size bytes for
 /// each of instruments), then "STPM" and each song entry (code, u16 size, payload).
@@ -104,19 +37,23 @@ struct PropertyEntry {
 Bytes openMptProperties(const std::vector<PropertyEntry>& instrumentEntries, int instruments,
                         const std::vector<PropertyEntry>& songEntries);
 
-// --- ProTracker ----------------------------------------------------------------------------------
+// --- ProTracker's samples ----------------------------------------------------------------------
 
-struct ModLayout {
-    std::string title{};
-    int channels = 4;
-    std::string tag{};                             ///< the tag at 1080; by default the usual one for channels
-    std::vector<std::uint8_t> orders = {0};        ///< the played orders; the rest of the 128 are 0
-    std::vector<std::uint8_t> unplayedOrders{};    ///< stored after the played ones (they count for the patterns)
-    std::vector<std::uint16_t> sampleWords = {64}; ///< the lengths of the first samples, in 2-byte words
-    Bytes fill{};
+/// ProTracker's 31 sample headers at 20 (MOD, Soundtracker 2.6): the first with the lengths given
+/// in 2-byte words, full volume, no loop.
+void putProTrackerSamples(Bytes& out, const std::vector<std::uint16_t>& words);
+
+// --- Chunks -------------------------------------------------------------------------------------
+
+/// A chunk of a chunked format as stored: its id and its bytes (header and data).
+struct StoredChunk {
+    std::string id{};
+    Bytes bytes{};
 };
 
-Bytes buildMod(const ModLayout& layout);
+/// chunks stored with those whose ids order names first, in its order, then the others as they
+/// came; the chunks of one id keep their order.
+Bytes storeChunks(const std::vector<StoredChunk>& chunks, const std::vector<std::string>& order);
 
 // --- Containers ----------------------------------------------------------------------------------
 

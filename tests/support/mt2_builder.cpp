@@ -1,22 +1,15 @@
 #include "tests/support/mt2_builder.h"
 
+#include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
 
+using namespace writer;
+
 namespace {
 
-void put8(Bytes& out, std::size_t at, unsigned value) {
-    out.at(at) = static_cast<char>(value & 0xFF);
-}
-void put16(Bytes& out, std::size_t at, unsigned value) {
-    put8(out, at, value);
-    put8(out, at + 1, value >> 8);
-}
-void put32(Bytes& out, std::size_t at, std::uint32_t value) {
-    put16(out, at, value & 0xFFFF);
-    put16(out, at + 2, value >> 16);
-}
 Bytes named(const std::string& name, std::uint32_t size) {
     Bytes out = name.substr(0, 32);
     out.resize(32, '\0');
@@ -145,6 +138,87 @@ Bytes buildMt2(const Mt2Layout& layout) {
         out += repeated(sample.fill, sample.length / frameBytes * frameBytes);
     }
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// Groups of up to 256 MT2 candidates, 388 bytes apart, each candidate's extra data reaching to the
+/// run after its group: up to 65535 empty pattern headers and 511 empty slots, the last of which
+/// claims more than the file holds, so that every candidate reads the whole run and is turned down.
+Bytes craftedMt2Patterns(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 126 + 256 + 2 + 4; // header, orders, drum size, extra data size
+    const std::size_t slots = 511 * 36;
+    const std::size_t patterns = size / 2 > slots ? std::min<std::size_t>(65535, (size / 2 - slots) / 6) : 0;
+    const std::size_t run = 6 * patterns + slots;
+    // Groups of candidates, each group followed by the run its candidates walk.
+    for (std::size_t group = 0; group + unit + run <= size;) {
+        const std::size_t candidates = std::min<std::size_t>(256, (size - run - group) / unit);
+        const std::size_t runAt = group + candidates * unit;
+        put32(bytes, runAt + run - 4, 0x7FFFFFFF);
+        for (std::size_t start = group; start < runAt; start += unit) {
+            putRaw(bytes, start, "MT20");
+            put16(bytes, start + 8, 0x0203);
+            put16(bytes, start + 110, static_cast<std::uint16_t>(patterns));
+            put16(bytes, start + 112, 4);
+            put32(bytes, start + unit - 4, static_cast<std::uint32_t>(runAt - (start + unit)));
+        }
+        group = runAt + run;
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::MT2>() {
+    return {
+        .plain = [](const std::string& title) { return buildMt2({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"MT2, every kind of sample, instruments, a message",
+                     buildMt2({.title = "Full MT2",
+                               .channels = 6,
+                               .patterns = 2,
+                               .instruments = 2,
+                               .samples = {{.length = 1000},
+                                           {.length = 600, .sixteenBit = true},
+                                           {.length = 0},
+                                           {.length = 401, .stereo = true},
+                                           {.length = 803, .sixteenBit = true, .stereo = true},
+                                           {.length = 5000, .external = true}},
+                               .message = "Made for the tests."}),
+                     "mt2", "Full MT2"},
+                    {"MT2, packed patterns, drums, automation",
+                     buildMt2({.title = "Packed MT2",
+                               .patterns = 2,
+                               .packedPatterns = true,
+                               .samples = {{.length = 64}},
+                               .drums = true,
+                               .automation = true}),
+                     "mt2", "Packed MT2"},
+                    {"MT2 with nothing", buildMt2({.title = "Bare MT2", .channels = 1, .patterns = 0}), "mt2",
+                     "Bare MT2"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                const Bytes mt2 =
+                    buildMt2({.title = "Seed MT2",
+                              .packedPatterns = true,
+                              .instruments = 1,
+                              .samples = {{.length = 20, .fill = "MT20"}, {.length = 8, .external = true}},
+                              .drums = true,
+                              .automation = true});
+                return std::vector<FuzzSeed>{
+                    {"mt2", mt2},
+                    {"mt2_cut", mt2.substr(0, mt2.size() - 3)},
+                };
+            },
+        .crafted = {{"mt2_patterns", craftedMt2Patterns}},
+    };
 }
 
 } // namespace zendrow::test

@@ -1,6 +1,7 @@
 #include "tests/support/mtm_builder.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -53,6 +54,59 @@ Bytes buildMtm(const MtmLayout& layout) {
     for (const MtmSample& sample : layout.samples)
         out += repeated(sample.fill.empty() ? Bytes("\x80\xC0", 2) : sample.fill, sample.length);
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// MTM candidates every 192 bytes, their tracks leading each to the same 256-pattern table at the
+/// end of the file, whose last track number is one not saved: every candidate reads the whole
+/// table and is turned down.
+Bytes craftedMtmPatterns(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t tableSize = 256 * 64;
+    const std::size_t table = size - tableSize;
+    put16(bytes, size - 2, 0xFFFF);
+    // The table lies 66 + 128 bytes and the tracks past each start, and each track is 192 bytes.
+    for (std::size_t tracks = 1; 66 + 128 + 192 * tracks <= table; ++tracks) {
+        const std::size_t start = table - 66 - 128 - 192 * tracks;
+        putRaw(bytes, start, "MTM\x10");
+        put16(bytes, start + 24, static_cast<std::uint16_t>(tracks));
+        bytes[start + 26] = '\xFF'; // 256 patterns
+        bytes[start + 32] = 64;
+        bytes[start + 33] = 4;
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::MTM>() {
+    return {
+        .plain = [](const std::string& title) { return buildMtm({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"MTM with 8-bit and 16-bit samples and a comment",
+                     buildMtm({.title = "Full MTM",
+                               .channels = 8,
+                               .patterns = 3,
+                               .spareTracks = 1,
+                               .samples = {{.length = 1000}, {.length = 0}, {.length = 600, .sixteenBit = true}},
+                               .comment = Bytes(80, 'c')}),
+                     "mtm", "Full MTM"},
+                    {"MTM, one channel, nothing else", buildMtm({.title = "Bare MTM", .channels = 1}), "mtm",
+                     "Bare MTM"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return withCuts({{"mtm", buildMtm({.title = "Seed MTM",
+                                                   .samples = {{.length = 30}, {.length = 20, .sixteenBit = true}}})}});
+            },
+        .crafted = {{"mtm_patterns", craftedMtmPatterns}},
+    };
 }
 
 } // namespace zendrow::test

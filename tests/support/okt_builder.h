@@ -19,8 +19,9 @@ struct OktLayout {
     int pairedTracks = 0; ///< of the 4 tracks, how many play two channels
     int patterns = 1;     ///< each of 64 rows with one note, played in order
     std::vector<OktSample> samples{};
-    int sampleSlots = 36;         ///< headers in "SAMP": Oktalyzer writes 36
-    bool dataInterleaved = false; ///< the "SBOD" chunks between the "PBOD" ones
+    int sampleSlots = 36;                  ///< headers in "SAMP": Oktalyzer writes 36
+    bool dataInterleaved = false;          ///< the "SBOD" chunks between the "PBOD" ones
+    std::vector<std::string> chunkOrder{}; ///< ids of chunks stored first, in this order (storeChunks)
 };
 
 Bytes buildOkt(const OktLayout& layout);

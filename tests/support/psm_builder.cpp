@@ -1,9 +1,12 @@
 #include "tests/support/psm_builder.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
+
+using namespace writer;
 
 namespace {
 
@@ -132,6 +135,60 @@ Bytes buildPsm16(const PsmLayout& layout) {
         out += u16le(static_cast<std::uint16_t>(layout.comment.size())) + layout.comment;
     }
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// A chunked PSM candidate every 20 bytes, each inside the data of a DSMP chunk of a run of such
+/// chunks to the end of the file: every candidate walks the chunks after it, and none has a song.
+Bytes craftedPsmChunks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    for (std::size_t at = 0; at + 20 <= size; at += 20) {
+        putRaw(bytes, at, "DSMP");
+        put32(bytes, at + 4, 12);
+        putRaw(bytes, at + 8, "PSM ");
+        putRaw(bytes, at + 16, "FILE");
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::PSM>() {
+    return {
+        .plain = [](const std::string& title) { return buildPsm16({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"chunked PSM",
+                     buildPsm({.title = "New PSM", .channels = 8, .patterns = 3, .samples = {1000, 0, 300}}), "psm",
+                     "New PSM"},
+                    {"chunked PSM with its song last",
+                     buildPsm({.title = "Song last", .samples = {10}, .tablesLast = true}), "psm", "Song last"},
+                    {"older PSM",
+                     buildPsm16({.title = "Old PSM",
+                                 .channels = 6,
+                                 .patterns = 2,
+                                 .samples = {700, 0, 64},
+                                 .comment = "Made for the tests."}),
+                     "psm", "Old PSM"},
+                    {"older PSM with its tables last",
+                     buildPsm16({.title = "Tables last", .samples = {99}, .tablesLast = true}), "psm", "Tables last"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return std::vector<FuzzSeed>{
+                    {"psm", buildPsm({.title = "Seed PSM", .samples = {20}})},
+                    {"psm_song_last", buildPsm({.title = "Song last", .tablesLast = true})},
+                    {"psm16", buildPsm16({.title = "Seed PSM16", .samples = {20}, .comment = "c"})},
+                    {"psm16_tables_last", buildPsm16({.title = "Tables last", .samples = {9}, .tablesLast = true})},
+                };
+            },
+        .crafted = {{"psm_chunks", craftedPsmChunks}},
+    };
 }
 
 } // namespace zendrow::test

@@ -1,6 +1,9 @@
 #include "tests/support/ptm_builder.h"
 
+#include <cstring>
+
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -55,6 +58,68 @@ Bytes buildPtm(const PtmLayout& layout) {
     if (!layout.dataFirst)
         putData();
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// PTM candidates every 688 bytes, each with 128 patterns that start 16 bytes apart in a run of
+/// 0xFF bytes: rows that never end, walked to the end of the file.
+Bytes craftedPtmPatterns(std::size_t size) {
+    Bytes bytes(size, '\xFF');
+    const std::size_t unit = 608 + 80; // header and one empty sample
+    const std::size_t group = std::max<std::size_t>(unit, std::min<std::size_t>(512, size / 2 / unit) * unit);
+    const std::size_t run = std::min<std::size_t>(size / 2, 256 * 1024) / 16 * 16;
+    for (std::size_t groupStart = 0; groupStart < size; groupStart += group + run) {
+        for (std::size_t start = groupStart; start < groupStart + group && start + unit <= size; start += unit) {
+            std::memset(bytes.data() + start, 0, unit);
+            putRaw(bytes, start, "Crafted");
+            bytes[start + 28] = 0x1A;
+            put16(bytes, start + 32, 1);
+            put16(bytes, start + 34, 1);
+            put16(bytes, start + 36, 128);
+            put16(bytes, start + 38, 4);
+            putRaw(bytes, start + 44, "PTMF");
+            for (std::size_t i = 0; i < 128; ++i)
+                put16(bytes, start + 352 + 2 * i,
+                      static_cast<std::uint16_t>((groupStart + group + 16 * i - start) / 16));
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::PTM>() {
+    return {
+        .plain = [](const std::string& title) { return buildPtm({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"PTM with 8-bit and 16-bit samples",
+                     buildPtm({.title = "Full PTM",
+                               .channels = 8,
+                               .patterns = 3,
+                               .samples = {{.length = 1000}, {.length = 0}, {.length = 600, .sixteenBit = true}}}),
+                     "ptm", "Full PTM"},
+                    {"PTM with sample data first",
+                     buildPtm({.title = "Data first", .samples = {{.length = 64}}, .dataFirst = true}), "ptm",
+                     "Data first"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return withCuts(
+                    {{"ptm", buildPtm({.title = "Seed PTM",
+                                       .samples = {{.length = 30}, {.length = 0}, {.length = 8, .sixteenBit = true}}})},
+                     {"ptm_data_first", buildPtm({.title = "Seed data first",
+                                                  .patterns = 2,
+                                                  .samples = {{.length = 9}},
+                                                  .dataFirst = true})}});
+            },
+        .crafted = {{"ptm_patterns", craftedPtmPatterns}},
+    };
 }
 
 } // namespace zendrow::test

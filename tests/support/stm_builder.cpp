@@ -1,6 +1,7 @@
 #include "tests/support/stm_builder.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -44,6 +45,47 @@ Bytes buildStm(const StmLayout& layout) {
         out += repeated(layout.fill.empty() ? Bytes("\x10\x70", 2) : layout.fill, layout.samples[i]);
     }
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// STM candidates back to back, each with 64 patterns: each walks its patterns' 16384 cells
+/// through the candidates after it.
+Bytes craftedStmPatterns(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 48 + 31 * 32 + 128; // header, sample headers, orders
+    for (std::size_t start = 0; start + unit <= size; start += unit) {
+        putRaw(bytes, start, "Crafted");
+        putRaw(bytes, start + 20, "!Scream!\x1a\x02\x02\x15\x60\x40\x40");
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::STM>() {
+    return {
+        .plain = [](const std::string& title) { return buildStm({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"STM with samples", buildStm({.title = "Full STM", .patterns = 3, .samples = {1000, 0, 500}}),
+                     "stm", "Full STM"},
+                    {"STM 2.00 by BMOD2STM", buildStm({.title = "Old STM", .tracker = "BMOD2STM", .minorVersion = 0}),
+                     "stm", "Old STM"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return withCuts(
+                    {{"stm", buildStm({.title = "Seed STM", .samples = {30, 0, 20}})},
+                     {"stm_packed",
+                      buildStm({.title = "Seed packed", .tracker = "SWavePro", .packedCells = true, .samples = {9}})}});
+            },
+        .crafted = {{"stm_patterns", craftedStmPatterns}},
+    };
 }
 
 } // namespace zendrow::test

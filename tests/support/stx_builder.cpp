@@ -1,6 +1,9 @@
 #include "tests/support/stx_builder.h"
 
+#include <cstring>
+
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -8,10 +11,6 @@ namespace zendrow::test {
 using namespace writer;
 
 namespace {
-
-void alignTo16(Bytes& out) {
-    out.resize((out.size() + 15) / 16 * 16, '\0');
-}
 
 /// 64 rows: C-4 with sample 1 in channel 1 on the first, the rest empty.
 Bytes packedPattern() {
@@ -96,6 +95,74 @@ Bytes buildStx(const StxLayout& layout) {
     for (std::size_t i = 0; i < samples; ++i)
         put16(out, sampleTable + 2 * i, static_cast<unsigned>(sampleAt[i] / 16));
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// STX candidates every 256 bytes, each with 64 patterns that start 16 bytes apart in a run of
+/// 0xFF bytes: rows that never end, walked to the end of the file.
+Bytes craftedStxPatterns(std::size_t size) {
+    Bytes bytes(size, '\xFF');
+    const std::size_t unit = 256; // header, pattern table at 64, one order at 224
+    const std::size_t group = std::max<std::size_t>(unit, std::min<std::size_t>(1024, size / 2 / unit) * unit);
+    const std::size_t run = std::min<std::size_t>(size / 2, 256 * 1024) / 16 * 16;
+    for (std::size_t groupStart = 0; groupStart < size; groupStart += group + run) {
+        for (std::size_t start = groupStart; start < groupStart + group && start + unit <= size; start += unit) {
+            std::memset(bytes.data() + start, 0, unit);
+            putRaw(bytes, start, "Crafted");
+            putRaw(bytes, start + 20, "!Scream!");
+            put16(bytes, start + 28, 64);
+            put16(bytes, start + 32, 4);  // the pattern table at 64
+            put16(bytes, start + 34, 4);  // no samples
+            put16(bytes, start + 36, 12); // the channels at 192, the order at 224
+            bytes[start + 42] = 64;
+            put32(bytes, start + 44, 1);
+            put16(bytes, start + 48, 64);
+            put16(bytes, start + 52, 1);
+            putRaw(bytes, start + 60, "SCRM");
+            for (std::size_t i = 0; i < 64; ++i)
+                put16(bytes, start + 64 + 2 * i,
+                      static_cast<std::uint16_t>((groupStart + group + 16 * i - start) / 16));
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::STX>() {
+    return {
+        .plain = [](const std::string& title) { return buildStx({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"STX with 8-bit and 16-bit samples",
+                     buildStx({.title = "Full STX",
+                               .patterns = 3,
+                               .samples = {{.length = 1000}, {.length = 0}, {.length = 300, .sixteenBit = true}}}),
+                     "stx", "Full STX"},
+                    {"STX without pattern lengths, tables after the patterns",
+                     buildStx({.title = "STX 1.1",
+                               .samples = {{.length = 64}},
+                               .lengthPrefix = false,
+                               .tablesAfterPatterns = true}),
+                     "stx", "STX 1.1"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return withCuts({{"stx", buildStx({.title = "Seed STX",
+                                                   .samples = {{.length = 30}, {.length = 10, .sixteenBit = true}}})},
+                                 {"stx_tables_later", buildStx({.title = "Seed 1.1",
+                                                                .patterns = 2,
+                                                                .samples = {{.length = 70}},
+                                                                .lengthPrefix = false,
+                                                                .tablesAfterPatterns = true})}});
+            },
+        .crafted = {{"stx_patterns", craftedStxPatterns}},
+    };
 }
 
 } // namespace zendrow::test

@@ -1,6 +1,7 @@
 #include "tests/support/ult_builder.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/format_samples.h"
 #include "tests/support/module_builder.h"
 
 namespace zendrow::test {
@@ -66,6 +67,54 @@ Bytes buildUlt(const UltLayout& layout) {
         out += repeated(sample.fill.empty() ? Bytes("\x10\x70", 2) : sample.fill,
                         std::size_t{sample.length} * (sample.sixteenBit ? 2 : 1));
     return out;
+}
+
+// --- The row of the tests' table -----------------------------------------------------------------
+
+namespace {
+
+/// ULT candidates back to back, each with 127 channels of 256 patterns: each walks its tracks,
+/// an event of 5 bytes a row, through the candidates after it to the end of the file.
+Bytes craftedUltTracks(std::size_t size) {
+    Bytes bytes(size, '\0');
+    const std::size_t unit = 48 + 1 + 256 + 2 + 127; // header, sample count, orders, counts, panning
+    for (std::size_t start = 0; start + unit <= size; start += unit) {
+        putRaw(bytes, start, "MAS_UTrack_V004Crafted");
+        bytes[start + 48 + 1 + 256] = 126;
+        bytes[start + 48 + 1 + 257] = '\xFF';
+    }
+    return bytes;
+}
+
+} // namespace
+
+template <> FormatSamples formatSamples<ModuleKind::ULT>() {
+    return {
+        .plain = [](const std::string& title) { return buildUlt({.title = title}); },
+        .readBack =
+            [] {
+                return std::vector<ReadBackModule>{
+                    {"ULT with 8-bit and 16-bit samples and a message",
+                     buildUlt({.title = "Full ULT",
+                               .channels = 6,
+                               .patterns = 3,
+                               .samples = {{.length = 1000}, {.length = 0}, {.length = 300, .sixteenBit = true}},
+                               .messageLines = 2}),
+                     "ult", "Full ULT"},
+                    {"ULT version 1, an event a row",
+                     buildUlt({.title = "Old ULT", .version = '1', .samples = {{.length = 64}}, .repeats = false}),
+                     "ult", "Old ULT"},
+                };
+            },
+        .fuzzSeeds =
+            [] {
+                return withCuts(
+                    {{"ult",
+                      buildUlt({.title = "Seed ULT", .samples = {{.length = 30}, {.length = 10, .sixteenBit = true}}})},
+                     {"ult_v1", buildUlt({.title = "Seed ULT 1", .version = '1', .patterns = 2, .repeats = false})}});
+            },
+        .crafted = {{"ult_tracks", craftedUltTracks}},
+    };
 }
 
 } // namespace zendrow::test

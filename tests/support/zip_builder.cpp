@@ -5,22 +5,11 @@
 
 #include <zlib.h>
 
+#include "tests/support/byte_writer.h"
+
 namespace zendrow::test {
 
 namespace {
-
-void put16(Bytes& out, std::uint64_t value) {
-    out.push_back(static_cast<char>(value & 0xff));
-    out.push_back(static_cast<char>((value >> 8) & 0xff));
-}
-void put32(Bytes& out, std::uint64_t value) {
-    put16(out, value & 0xffff);
-    put16(out, (value >> 16) & 0xffff);
-}
-void put64(Bytes& out, std::uint64_t value) {
-    put32(out, value & 0xffffffff);
-    put32(out, value >> 32);
-}
 
 /// APPNOTE's traditional encryption, written apart from the reader's so that one checks the other.
 class Encryptor {
@@ -119,36 +108,36 @@ BuiltZip ZipBuilder::build() const {
 
         Bytes extra;
         if (m.zip64) {
-            put16(extra, 1);
-            put16(extra, 16);
-            put64(extra, m.descriptor ? 0 : w.unpacked);
-            put64(extra, m.descriptor ? 0 : w.packed);
+            extra += u16le(1);
+            extra += u16le(16);
+            extra += u64le(m.descriptor ? 0 : w.unpacked);
+            extra += u64le(m.descriptor ? 0 : w.packed);
         }
-        put32(out, 0x04034b50);
-        put16(out, m.zip64 ? 45 : 20);
-        put16(out, w.flags);
-        put16(out, m.method);
-        put16(out, m.time);
-        put16(out, 0x5a21);
-        put32(out, m.descriptor ? 0 : w.crc);
-        put32(out, m.zip64 ? 0xffffffff : m.descriptor ? 0 : w.packed);
-        put32(out, m.zip64 ? 0xffffffff : m.descriptor ? 0 : w.unpacked);
-        put16(out, m.name.size());
-        put16(out, extra.size());
+        out += u32le(0x04034b50);
+        out += u16le(m.zip64 ? 45 : 20);
+        out += u16le(w.flags);
+        out += u16le(m.method);
+        out += u16le(m.time);
+        out += u16le(0x5a21);
+        out += u32le(m.descriptor ? 0 : w.crc);
+        out += u32le(m.zip64 ? 0xffffffff : m.descriptor ? 0 : w.packed);
+        out += u32le(m.zip64 ? 0xffffffff : m.descriptor ? 0 : w.unpacked);
+        out += u16le(m.name.size());
+        out += u16le(extra.size());
         out += m.name;
         out += extra;
         built.dataOffsets.push_back(out.size());
         out += packed;
         if (m.descriptor) {
             if (m.descriptorSignature)
-                put32(out, 0x08074b50);
-            put32(out, w.crc);
+                out += u32le(0x08074b50);
+            out += u32le(w.crc);
             if (m.zip64) {
-                put64(out, w.packed);
-                put64(out, w.unpacked);
+                out += u64le(w.packed);
+                out += u64le(w.unpacked);
             } else {
-                put32(out, w.packed);
-                put32(out, w.unpacked);
+                out += u32le(w.packed);
+                out += u32le(w.unpacked);
             }
         }
         written.push_back(w);
@@ -163,58 +152,58 @@ BuiltZip ZipBuilder::build() const {
         const Written& w = written[i];
         Bytes extra;
         if (m.zip64) {
-            put16(extra, 1);
-            put16(extra, 24);
-            put64(extra, w.unpacked);
-            put64(extra, w.packed);
-            put64(extra, w.localAt + offsetBase);
+            extra += u16le(1);
+            extra += u16le(24);
+            extra += u64le(w.unpacked);
+            extra += u64le(w.packed);
+            extra += u64le(w.localAt + offsetBase);
         }
-        put32(out, 0x02014b50);
-        put16(out, 0x031e);
-        put16(out, m.zip64 ? 45 : 20);
-        put16(out, w.flags);
-        put16(out, m.method);
-        put16(out, m.time);
-        put16(out, 0x5a21);
-        put32(out, w.crc);
-        put32(out, m.zip64 ? 0xffffffff : w.packed);
-        put32(out, m.zip64 ? 0xffffffff : w.unpacked);
-        put16(out, m.name.size());
-        put16(out, extra.size());
-        put16(out, 0); // comment
-        put16(out, 0); // disk
-        put16(out, 0); // internal attributes
-        put32(out, 0); // external attributes
-        put32(out, m.zip64 ? 0xffffffff : w.localAt + offsetBase);
+        out += u32le(0x02014b50);
+        out += u16le(0x031e);
+        out += u16le(m.zip64 ? 45 : 20);
+        out += u16le(w.flags);
+        out += u16le(m.method);
+        out += u16le(m.time);
+        out += u16le(0x5a21);
+        out += u32le(w.crc);
+        out += u32le(m.zip64 ? 0xffffffff : w.packed);
+        out += u32le(m.zip64 ? 0xffffffff : w.unpacked);
+        out += u16le(m.name.size());
+        out += u16le(extra.size());
+        out += u16le(0); // comment
+        out += u16le(0); // disk
+        out += u16le(0); // internal attributes
+        out += u32le(0); // external attributes
+        out += u32le(m.zip64 ? 0xffffffff : w.localAt + offsetBase);
         out += m.name;
         out += extra;
     }
     const std::uint64_t directorySize = out.size() - directoryStart;
     if (zip64End) {
         const std::uint64_t end64At = out.size();
-        put32(out, 0x06064b50);
-        put64(out, 44);
-        put16(out, 45);
-        put16(out, 45);
-        put32(out, 0);
-        put32(out, 0);
-        put64(out, members.size());
-        put64(out, members.size());
-        put64(out, directorySize);
-        put64(out, directoryStart + offsetBase);
-        put32(out, 0x07064b50);
-        put32(out, 0);
-        put64(out, end64At + offsetBase);
-        put32(out, 1);
+        out += u32le(0x06064b50);
+        out += u64le(44);
+        out += u16le(45);
+        out += u16le(45);
+        out += u32le(0);
+        out += u32le(0);
+        out += u64le(members.size());
+        out += u64le(members.size());
+        out += u64le(directorySize);
+        out += u64le(directoryStart + offsetBase);
+        out += u32le(0x07064b50);
+        out += u32le(0);
+        out += u64le(end64At + offsetBase);
+        out += u32le(1);
     }
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, zip64End ? 0xffff : members.size());
-    put16(out, zip64End ? 0xffff : members.size());
-    put32(out, zip64End ? 0xffffffff : directorySize);
-    put32(out, zip64End ? 0xffffffff : directoryStart + offsetBase);
-    put16(out, comment.size());
+    out += u32le(0x06054b50);
+    out += u16le(0);
+    out += u16le(0);
+    out += u16le(zip64End ? 0xffff : members.size());
+    out += u16le(zip64End ? 0xffff : members.size());
+    out += u32le(zip64End ? 0xffffffff : directorySize);
+    out += u32le(zip64End ? 0xffffffff : directoryStart + offsetBase);
+    out += u16le(comment.size());
     out += comment;
     return built;
 }
@@ -225,11 +214,11 @@ Bytes buildGzip(const GzipMember& member) {
         static_cast<std::uint8_t>(member.flags | (member.headerCrc ? 0x02 : 0) | (member.extra ? 0x04 : 0) |
                                   (member.name ? 0x08 : 0) | (member.comment ? 0x10 : 0));
     out.push_back(static_cast<char>(flags));
-    put32(out, 0x5f000000); // modification time
-    out.push_back('\x02');  // best compression
+    out += u32le(0x5f000000); // modification time
+    out.push_back('\x02');    // best compression
     out.push_back(static_cast<char>(member.system));
     if (member.extra) {
-        put16(out, member.extra->size());
+        out += u16le(member.extra->size());
         out += *member.extra;
     }
     if (member.name)
@@ -237,10 +226,10 @@ Bytes buildGzip(const GzipMember& member) {
     if (member.comment)
         out += *member.comment + '\0';
     if (member.headerCrc)
-        put16(out, crc32Of(out) & 0xffff);
+        out += u16le(crc32Of(out) & 0xffff);
     out += member.packed.value_or(deflateRaw(member.data));
-    put32(out, member.statedCrc.value_or(crc32Of(member.data)));
-    put32(out, member.statedSize.value_or(static_cast<std::uint32_t>(member.data.size())));
+    out += u32le(member.statedCrc.value_or(crc32Of(member.data)));
+    out += u32le(member.statedSize.value_or(static_cast<std::uint32_t>(member.data.size())));
     return out;
 }
 

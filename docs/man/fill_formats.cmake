@@ -1,0 +1,17 @@
+# Writes a manual page's source with the formats of the table where it says @ZENDROW_FORMAT_COUNT@
+# and @ZENDROW_FORMAT_NAMES@: cmake -DFACTS=format_facts -DINPUT=page.scd -DOUTPUT=filled.scd -P fill_formats.cmake
+execute_process(COMMAND ${FACTS} OUTPUT_VARIABLE _facts RESULT_VARIABLE _result)
+if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "${FACTS} failed: ${_result}")
+endif()
+string(REGEX MATCH "^([0-9]+)\n([^\n]+)\n$" _matched "${_facts}")
+if(NOT _matched)
+    message(FATAL_ERROR "${FACTS} printed something else: ${_facts}")
+endif()
+set(ZENDROW_FORMAT_COUNT ${CMAKE_MATCH_1})
+set(ZENDROW_FORMAT_NAMES ${CMAKE_MATCH_2})
+configure_file(${INPUT} ${OUTPUT} @ONLY)
+file(READ ${OUTPUT} _filled)
+if(_filled MATCHES "@ZENDROW_[A-Z_]*@")
+    message(FATAL_ERROR "${INPUT} names ${CMAKE_MATCH_0}, which is none of the formats' facts")
+endif()
