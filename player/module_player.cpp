@@ -1,5 +1,6 @@
 #include "player/module_player.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -51,6 +52,11 @@ std::size_t ModulePlayer::render(float* interleavedStereo, std::size_t frames) {
 
 double ModulePlayer::position() const {
     return m_module ? m_module->get_position_seconds() : 0.0;
+}
+
+void ModulePlayer::seek(double seconds) {
+    if (m_module)
+        m_module->set_position_seconds(std::clamp(seconds, 0.0, m_module->get_duration_seconds()));
 }
 
 double ModulePlayer::duration() const {

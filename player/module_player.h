@@ -39,6 +39,8 @@ public:
     /// Seconds played so far, and of the whole song; 0 with nothing loaded.
     double position() const;
     double duration() const;
+    /// Goes on from seconds into the song (clamped to it); what render gives next starts there.
+    void seek(double seconds);
     int sampleRate() const { return m_sampleRate; }
 
 private:

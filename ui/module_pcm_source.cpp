@@ -36,6 +36,12 @@ double ModulePcmSource::duration() const {
     return m_duration;
 }
 
+void ModulePcmSource::seek(double seconds) {
+    const std::lock_guard held(m_mutex);
+    m_player->seek(seconds);
+    m_ended = false;
+}
+
 bool ModulePcmSource::ended() const {
     const std::lock_guard held(m_mutex);
     return m_ended;

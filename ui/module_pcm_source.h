@@ -29,6 +29,8 @@ public:
     bool load(const std::vector<std::uint8_t>& bytes, std::string& error);
     /// Seconds of the whole song, as the player would play it through once.
     double duration() const;
+    /// The frames read next start seconds into the song.
+    void seek(double seconds);
     /// True once a read has met the end of the song.
     bool ended() const;
     int bytesPerFrame() const;

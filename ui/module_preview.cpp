@@ -99,6 +99,7 @@ void ModulePreview::play(std::vector<std::uint8_t> bytes) {
         return;
     }
     m_duration = source->duration();
+    m_positionShift = 0.0;
     // Unbuffered: an output that reads on a thread of its own then shares nothing but the source's lock.
     source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_source = std::move(source);
@@ -119,6 +120,15 @@ void ModulePreview::play(std::vector<std::uint8_t> bytes) {
     emit playingChanged(true);
     emit positionChanged(0.0, m_duration);
     m_positionTimer.start();
+}
+
+void ModulePreview::seek(double seconds) {
+    if (!m_sink)
+        return;
+    const double target = std::clamp(seconds, 0.0, m_duration);
+    static_cast<ModulePcmSource*>(m_source.get())->seek(target);
+    m_positionShift = target - static_cast<double>(m_sink->processedUSecs()) / 1e6;
+    emit positionChanged(target, m_duration);
 }
 
 void ModulePreview::stop() {
@@ -146,8 +156,8 @@ void ModulePreview::reportPosition() {
         end({});
         return;
     }
-    const double heard = static_cast<double>(m_sink->processedUSecs()) / 1e6;
-    emit positionChanged(std::min(heard, m_duration), m_duration);
+    const double heard = static_cast<double>(m_sink->processedUSecs()) / 1e6 + m_positionShift;
+    emit positionChanged(std::clamp(heard, 0.0, m_duration), m_duration);
 }
 
 void ModulePreview::release() {

@@ -42,6 +42,9 @@ public:
     /// Stops playing; emits playingChanged(false) when something was playing. Safe at any time.
     void stop();
     bool isPlaying() const { return m_sink != nullptr; }
+    /// Goes on from seconds into the song, if something plays; the output's few buffered
+    /// milliseconds are heard first.
+    void seek(double seconds);
 
 signals:
     void playingChanged(bool playing);
@@ -71,6 +74,8 @@ private:
     std::unique_ptr<QIODevice> m_source; ///< a ModulePcmSource: at its end once the song has been read
     QByteArray m_playingOn;              ///< the id of the output m_sink plays on
     double m_duration = 0.0;
+    /// Seconds into the song less seconds heard: the position moves by what a seek skipped.
+    double m_positionShift = 0.0;
     int m_generation = 0; ///< counts the plays, so that a late signal of an earlier sink is ignored
     QTimer m_positionTimer;
 };

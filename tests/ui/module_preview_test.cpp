@@ -53,6 +53,7 @@ class ModulePreviewTest : public QObject {
 private slots:
     void sourceGivesWhatLibopenmptRenders_data();
     void sourceGivesWhatLibopenmptRenders();
+    void sourceGoesOnFromWhereItIsSent();
     void withoutOutputNothingPlays();
     void defaultOutputPlaysOrSaysWhyNot();
 };
@@ -134,6 +135,40 @@ void ModulePreviewTest::sourceGivesWhatLibopenmptRenders() {
 }
 
 // A preview without an output says why, and neither plays nor shows anything but failed().
+// Dragging the position sends the source elsewhere in the song, even once it has met the end:
+// what it gives then is libopenmpt's own rendering from there to the end.
+void ModulePreviewTest::sourceGoesOnFromWhereItIsSent() {
+    const Bytes it = test::buildIt({.title = "Tone", .instruments = 1, .samples = {{.length = 4000, .fill = kSquare}}});
+    const int rate = 48000;
+    ModulePcmSource source(rate, ModulePcmSource::Sample::Float);
+    std::string error;
+    QVERIFY2(source.load(vectorOf(it), error), error.c_str());
+    QVERIFY(source.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    while (!source.read(4096 * source.bytesPerFrame()).isEmpty()) {
+    }
+    QVERIFY(source.atEnd());
+
+    const double middle = source.duration() / 2;
+    source.seek(middle);
+    QVERIFY(!source.atEnd());
+    std::vector<float> rest;
+    for (QByteArray piece; !(piece = source.read(5000 * source.bytesPerFrame())).isEmpty();) {
+        const auto* frames = reinterpret_cast<const float*>(piece.constData());
+        rest.insert(rest.end(), frames, frames + piece.size() / qsizetype(sizeof(float)));
+    }
+
+    std::ostringstream log;
+    openmpt::module player(vectorOf(it), log);
+    player.set_position_seconds(middle);
+    std::vector<float> expected;
+    std::vector<float> block(2 * 1000);
+    while (const std::size_t got = player.read_interleaved_stereo(rate, 1000, block.data()))
+        expected.insert(expected.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(2 * got));
+    QVERIFY(!expected.empty());
+    QCOMPARE(rest.size(), expected.size());
+    QVERIFY(std::equal(rest.begin(), rest.end(), expected.begin()));
+}
+
 void ModulePreviewTest::withoutOutputNothingPlays() {
     ModulePreview preview(ModulePreview::WithoutAudioOutput{QStringLiteral("No audio output: none here")});
     QSignalSpy playing(&preview, &ModulePreview::playingChanged);
