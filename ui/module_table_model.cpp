@@ -1,10 +1,14 @@
 #include "ui/module_table_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
 
+#include <QApplication>
+#include <QFont>
 #include <QLocale>
+#include <QStyle>
 
 #include "engine/ascii_text.h"
 #include "engine/formats/module_formats.h"
@@ -40,12 +44,12 @@ QString fileNameOf(const std::string& path) {
     return fromEngineText(path.substr(start));
 }
 
+} // namespace
+
 QString durationText(double seconds) {
-    const auto whole = static_cast<long long>(std::llround(seconds));
+    const auto whole = static_cast<long long>(std::llround(std::max(seconds, 0.0)));
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
-
-} // namespace
 
 ModuleTableModel::ModuleTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -114,6 +118,16 @@ QVariant ModuleTableModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     }
+    const bool playing = index.row() == m_playing && index.column() == Title;
+    if (role == Qt::FontRole && playing) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (role == Qt::DecorationRole && playing)
+        return QApplication::style()->standardIcon(QStyle::SP_MediaPlay);
+    if (role == Qt::ToolTipRole && playing)
+        return tr("%1 (playing)").arg(texts.title);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     if (index.column() == Source)
@@ -220,7 +234,17 @@ void ModuleTableModel::clear() {
     m_rows.clear();
     m_texts.clear();
     m_firstRow.clear();
+    m_playing = -1;
     endResetModel();
+}
+
+void ModuleTableModel::setPlayingRow(int row) {
+    if (row == m_playing)
+        return;
+    const int was = std::exchange(m_playing, row);
+    for (int changed : {was, row})
+        if (changed >= 0 && changed < rowCount())
+            emit dataChanged(index(changed, Title), index(changed, Title));
 }
 
 void ModuleTableModel::addFile(const zendrow::FileResult& result, std::uint64_t sourceSize) {

@@ -13,6 +13,10 @@
 
 namespace zendrow::ui {
 
+/// seconds as minutes and seconds ("5:39"), rounded to the nearest second: the Duration column and
+/// the position of what plays say the same of the same moment.
+QString durationText(double seconds);
+
 /// One row of the Modules view: a module found in a file, or a file that could not be read.
 struct ModuleRow {
     enum class State { Whole, Truncated, NotPlayable, Written, Failed, Unreadable };
@@ -50,6 +54,11 @@ public:
     /// listing, which leaves written rows written).
     void updateFile(const zendrow::FileResult& result);
 
+    /// Marks the row that plays (its title in bold, with a play sign, and said by its tooltip);
+    /// -1 for none.
+    void setPlayingRow(int row);
+    int playingRow() const { return m_playing; }
+
     const ModuleRow& row(int index) const { return m_rows.at(static_cast<std::size_t>(index)); }
     const std::vector<ModuleRow>& rows() const { return m_rows; }
 
@@ -73,6 +82,7 @@ private:
     std::vector<ModuleRow> m_rows;
     std::vector<RowTexts> m_texts; ///< one per row
     std::unordered_map<std::string, std::size_t> m_firstRow; ///< each file's first row
+    int m_playing = -1;
 };
 
 /// The rows as the view shows them: sorted by any column, and only those whose source or title

@@ -25,6 +25,19 @@ QString RunSummary::text(const zendrow::RunReport& report) {
                                    //: "succesfully" is spelled as the program has always shown it.
                                    : tr("%n file(s) converted succesfully,", nullptr, counts.converted);
     text += u'\n' + tr("%n file(s) skipped.", nullptr, counts.skipped);
+    return withNotes(text, report);
+}
+
+QString RunSummary::extractText(const zendrow::RunReport& report) {
+    const zendrow::RunCounts& counts = report.counts;
+    QString text = tr("%n module(s) written", nullptr, counts.converted);
+    if (counts.modulesFailed > 0)
+        text += tr(", %n not written", nullptr, counts.modulesFailed);
+    return withNotes(text + u'.', report);
+}
+
+QString RunSummary::withNotes(QString text, const zendrow::RunReport& report) {
+    const zendrow::RunCounts& counts = report.counts;
     if (counts.truncated > 0)
         text += u'\n' + tr("%n module(s) truncated.", nullptr, counts.truncated);
     if (counts.notPlayable > 0)

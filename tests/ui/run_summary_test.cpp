@@ -74,6 +74,8 @@ private slots:
     void germanSummary();
     void failureForTheErrorDisplay_data();
     void failureForTheErrorDisplay();
+    void extractSpeaksOfModules_data();
+    void extractSpeaksOfModules();
 };
 
 // The window builds its summary from the report's counts; in English it must say exactly what the
@@ -221,6 +223,35 @@ void RunSummaryTest::failureForTheErrorDisplay() {
     QFETCH(QString, shown);
     const auto translations = inGerman ? german() : nullptr;
     QCOMPARE(RunSummary::failure(report, error), shown);
+}
+
+void RunSummaryTest::extractSpeaksOfModules_data() {
+    QTest::addColumn<RunReport>("report");
+    QTest::addColumn<bool>("inGerman");
+    QTest::addColumn<QString>("expected");
+    RunReport one;
+    one.counts.converted = 1;
+    QTest::newRow("one written") << one << false << QStringLiteral("1 module(s) written.");
+    QTest::newRow("one written, in German") << one << true << QStringLiteral("1 Modul geschrieben.");
+    RunReport some = reportWith(1);
+    some.counts.modulesFailed = 1;
+    some.counts.truncated = 1;
+    QTest::newRow("some not written") << some << false
+                                      << QStringLiteral("2 module(s) written, 1 not written.\n1 module(s) truncated.\n"
+                                                        "1 file(s) failed:\nf0.vnr: cannot open: No such file or directory");
+    QTest::newRow("some not written, in German")
+        << some << true
+        << QStringLiteral("2 Module geschrieben, 1 nicht geschrieben.\n1 Modul abgeschnitten.\n1 Datei fehlgeschlagen:\n"
+                          "f0.vnr: kann nicht geöffnet werden: No such file or directory");
+}
+
+// Extract in the Modules view says what it did in its own words: modules written, not files converted.
+void RunSummaryTest::extractSpeaksOfModules() {
+    QFETCH(RunReport, report);
+    QFETCH(bool, inGerman);
+    QFETCH(QString, expected);
+    const auto translations = inGerman ? german() : nullptr;
+    QCOMPARE(RunSummary::extractText(report), expected);
 }
 
 QTEST_GUILESS_MAIN(RunSummaryTest)
