@@ -378,6 +378,10 @@
         <source>State</source>
         <translation>Zustand</translation>
     </message>
+    <message>
+        <source>%1 (playing)</source>
+        <translation>%1 (wird abgespielt)</translation>
+    </message>
 </context>
 <context>
     <name>zendrow::ui::ModulesWindow</name>
@@ -438,10 +442,6 @@
         <translation>Aktuelles Modul abspielen</translation>
     </message>
     <message>
-        <source>Position</source>
-        <translation>Position</translation>
-    </message>
-    <message>
         <source>Select the files to look in, in the main window.</source>
         <translation>Wählen Sie im Hauptfenster die zu durchsuchenden Dateien aus.</translation>
     </message>
@@ -490,6 +490,34 @@
     <message>
         <source>Cannot play: %1</source>
         <translation>Abspielen nicht möglich: %1</translation>
+    </message>
+    <message>
+        <source>Where the module plays: drag it, or use the arrow keys, to go elsewhere</source>
+        <translation>Wo das Modul spielt: ziehen oder mit den Pfeiltasten an eine andere Stelle springen</translation>
+    </message>
+    <message>
+        <source>Position in the module</source>
+        <translation>Position im Modul</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Stop playing</source>
+        <translation>Abspielen stoppen</translation>
+    </message>
+    <message>
+        <source>Playing &quot;%1&quot;</source>
+        <translation>Spielt „%1“</translation>
+    </message>
+    <message>
+        <source>Position: nothing plays</source>
+        <translation>Position: nichts wird abgespielt</translation>
+    </message>
+    <message>
+        <source>Position: %1 of %2</source>
+        <translation>Position: %1 von %2</translation>
     </message>
 </context>
 <context>
@@ -578,6 +606,20 @@
         <translation>
             <numerusform>Gestoppt, %n Datei nicht bearbeitet.</numerusform>
             <numerusform>Gestoppt, %n Dateien nicht bearbeitet.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n module(s) written</source>
+        <translation>
+            <numerusform>%n Modul geschrieben</numerusform>
+            <numerusform>%n Module geschrieben</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n not written</source>
+        <translation>
+            <numerusform>, %n nicht geschrieben</numerusform>
+            <numerusform>, %n nicht geschrieben</numerusform>
         </translation>
     </message>
 </context>

@@ -15,10 +15,14 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
+#include <QSlider>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +31,7 @@
 #include "player/module_fetch.h"
 #include "ui/container_strip.h"
 #include "ui/dialogs.h"
+#include "ui/elided_label.h"
 #include "ui/engine_text.h"
 #include "ui/error_display.h"
 #include "ui/module_preview.h"
@@ -42,6 +47,17 @@ namespace {
 // A change of the naming rule or the destination settles before the names are listed afresh:
 // typing a destination changes it at every key.
 constexpr int kRenameDelayMs = 400;
+// Between the view and the main window it opens beside.
+constexpr int kGap = 8;
+constexpr int kDefaultHeight = 520;
+
+/// Where the view keeps its size, place and column widths from one opening to the next.
+std::unique_ptr<QSettings> viewSettings() {
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zendrow"),
+                                                QStringLiteral("zendrow"));
+    settings->beginGroup(QStringLiteral("ModulesView"));
+    return settings;
+}
 
 } // namespace
 
@@ -56,18 +72,14 @@ ModulesWindow::ModulesWindow(Workspace& workspace, Dialogs& dialogs, zendrow::Fi
     connectSignals();
     showBusy(m_workspace.isRunning());
     showRowCount();
-    resize(680, 520);
-    // Beside the main window when the screen has room, so that both stay usable at 1024 x 768.
-    if (parent) {
-        const QRect main = parent->frameGeometry();
-        QPoint at(main.right() + 8, main.top());
-        if (const QScreen* screen = parent->screen()) {
-            const QRect room = screen->availableGeometry();
-            at.setX(std::max(room.left(), std::min(at.x(), room.right() - width())));
-            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - height())));
-        }
-        move(at);
-    }
+    const auto settings = viewSettings();
+    const QByteArray columns = settings->value(QStringLiteral("columns")).toByteArray();
+    m_columnsSetByUser = !columns.isEmpty() && m_table->horizontalHeader()->restoreState(columns);
+    // Wide enough for every column's caption and typical texts, or as the user left it.
+    const QSize remembered = settings->value(QStringLiteral("size")).toSize();
+    resize(remembered.isValid() ? remembered : QSize(m_typicalWidth + 40, kDefaultHeight));
+    if (parent)
+        placeBeside(*parent);
 }
 
 ModulesWindow::~ModulesWindow() {
@@ -112,29 +124,51 @@ void ModulesWindow::createWidgets() {
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
+    // Tab goes on to the next control, as everywhere else; the arrows move within the table.
+    m_table->setTabKeyNavigation(false);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    const int em = m_table->fontMetrics().horizontalAdvance(QLatin1Char('M'));
-    const std::pair<int, int> widths[] = {{ModuleTableModel::Source, 10 * em},  {ModuleTableModel::Offset, 6 * em},
-                                          {ModuleTableModel::Format, 4 * em},   {ModuleTableModel::Title, 10 * em},
-                                          {ModuleTableModel::Size, 6 * em},     {ModuleTableModel::Duration, 4 * em},
-                                          {ModuleTableModel::Channels, 3 * em}, {ModuleTableModel::Name, 10 * em}};
-    // Never narrower than the column's caption.
-    const QFontMetrics captions = m_table->horizontalHeader()->fontMetrics();
-    for (const auto& [column, width] : widths) {
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    // The title takes what the other columns leave.
+    header->setSectionResizeMode(ModuleTableModel::Title, QHeaderView::Stretch);
+    // Until rows come, widths for typical texts; never narrower than the column's caption.
+    const QFontMetrics cells = m_table->fontMetrics();
+    const int pad = cells.horizontalAdvance(QLatin1Char('M'));
+    ModuleRow typicalState;
+    typicalState.state = ModuleRow::State::Truncated;
+    typicalState.module.missing = 99999;
+    const std::pair<int, QString> typical[] = {
+        {ModuleTableModel::Source, QStringLiteral("MUSIC.DAT > song.mod")},
+        {ModuleTableModel::Offset, QStringLiteral("0x00000000")},
+        {ModuleTableModel::Format, QStringLiteral("MOD")},
+        {ModuleTableModel::Title, QStringLiteral("A title of twenty ch")},
+        {ModuleTableModel::Size, QLocale::system().toString(9999999)},
+        {ModuleTableModel::Duration, QStringLiteral("00:00")},
+        {ModuleTableModel::Channels, QStringLiteral("00")},
+        {ModuleTableModel::Name, QStringLiteral("A title of twenty ch.mod")},
+        {ModuleTableModel::State, ModuleTableModel::stateText(typicalState)}};
+    const QFontMetrics captions = header->fontMetrics();
+    for (const auto& [column, text] : typical) {
         const QString caption = m_model->headerData(column, Qt::Horizontal).toString();
-        m_table->setColumnWidth(column, std::max(width, captions.horizontalAdvance(caption) + 2 * em));
+        const int width = std::max(cells.horizontalAdvance(text), captions.horizontalAdvance(caption)) + 2 * pad;
+        header->resizeSection(column, width);
+        m_typicalWidth += width;
     }
 
     m_progressBar = m_runDisplay->progressBar();
     m_progressBar->setObjectName(QStringLiteral("modulesProgressBar"));
     m_progressBar->setMaximumWidth(160);
-    m_statusLabel = new QLabel;
+    m_statusLabel = new ElidedLabel;
     m_statusLabel->setObjectName(QStringLiteral("modulesStatusLabel"));
     m_playButton = new QPushButton(tr("Play"));
     m_playButton->setObjectName(QStringLiteral("playButton"));
+    m_positionSlider = new QSlider(Qt::Horizontal);
+    m_positionSlider->setObjectName(QStringLiteral("positionSlider"));
+    m_positionSlider->setEnabled(false);
+    m_positionSlider->setMaximumWidth(160);
+    m_positionSlider->setToolTip(tr("Where the module plays: drag it, or use the arrow keys, to go elsewhere"));
     m_positionLabel = new QLabel;
     m_positionLabel->setObjectName(QStringLiteral("positionLabel"));
 
@@ -148,8 +182,10 @@ void ModulesWindow::createWidgets() {
     m_filterEdit->setAccessibleName(tr("Filter"));
     m_table->setAccessibleName(tr("Modules"));
     m_strip->setAccessibleName(tr("The selected module's container"));
-    m_playButton->setAccessibleName(tr("Play the current module"));
-    m_positionLabel->setAccessibleName(tr("Position"));
+    m_positionSlider->setAccessibleName(tr("Position in the module"));
+    m_progressBar->setAccessibleName(tr("Progress"));
+    m_statusLabel->setAccessibleName(QString()); // the tree reads its text
+    showPlaying(false);
     m_progressBar->setFocusPolicy(Qt::NoFocus);
 }
 
@@ -163,6 +199,7 @@ void ModulesWindow::createLayout() {
 
     auto* status = new QHBoxLayout;
     status->addWidget(m_playButton);
+    status->addWidget(m_positionSlider);
     status->addWidget(m_positionLabel);
     status->addSpacing(12);
     status->addWidget(m_statusLabel, 1);
@@ -179,6 +216,7 @@ void ModulesWindow::createLayout() {
     setTabOrder(m_stopButton, m_filterEdit);
     setTabOrder(m_filterEdit, m_table);
     setTabOrder(m_table, m_playButton);
+    setTabOrder(m_playButton, m_positionSlider);
 }
 
 void ModulesWindow::connectSignals() {
@@ -187,6 +225,17 @@ void ModulesWindow::connectSignals() {
     connect(m_filterEdit, &QLineEdit::textChanged, this, &ModulesWindow::applyFilter);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ModulesWindow::showSelectedContainer);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ModulesWindow::forgetOtherRowsMessage);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        m_columnsSetByUser = m_columnsSetByUser || !m_fittingColumns;
+    });
+    connect(m_positionSlider, &QSlider::sliderReleased, this, [this] { seekTo(m_positionSlider->value()); });
+    // The keys move it a step at a time; a drag goes only once it is let go.
+    connect(m_positionSlider, &QSlider::actionTriggered, this, [this](int action) {
+        if (action != QAbstractSlider::SliderMove)
+            QTimer::singleShot(0, this, [this] { seekTo(m_positionSlider->value()); });
+    });
     connect(m_renameTimer, &QTimer::timeout, this, &ModulesWindow::listNamesAgain);
     for (QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto* extract = new QShortcut(key, m_table, nullptr, nullptr, Qt::WidgetShortcut);
@@ -231,7 +280,7 @@ void ModulesWindow::findModules() {
     showingErrors(m_dialogs, [&] {
         const RunList& files = m_workspace.files();
         if (std::none_of(files.selected.begin(), files.selected.end(), [](bool selected) { return selected; })) {
-            m_statusLabel->setText(tr("Select the files to look in, in the main window."));
+            showStatus(tr("Select the files to look in, in the main window."));
             return;
         }
         stopPlaying();
@@ -278,7 +327,7 @@ void ModulesWindow::extractModules() {
     showingErrors(m_dialogs, [&] {
         auto [files, chosen] = passOver(chosenRows(), true);
         if (chosen->empty()) {
-            m_statusLabel->setText(tr("There is nothing to extract: Find the modules first."));
+            showStatus(tr("There is nothing to extract: Find the modules first."));
             return;
         }
         startPass(RunPurpose::Extract, std::move(files), std::move(chosen));
@@ -365,8 +414,10 @@ void ModulesWindow::showFileFinished(const zendrow::FileResult& result, const ze
     if (m_workspace.runPurpose() == RunPurpose::Find) {
         const qint64 size = QFileInfo(fromEngineText(result.sourcePath)).size();
         m_model->addFile(result, static_cast<std::uint64_t>(std::max<qint64>(size, 0)));
+        // The first row is current, for the arrows to start from, but not chosen: Extract writes
+        // every row until the user chooses some.
         if (!m_table->currentIndex().isValid() && m_proxy->rowCount() > 0)
-            m_table->setCurrentIndex(m_proxy->index(0, 0));
+            m_table->selectionModel()->setCurrentIndex(m_proxy->index(0, 0), QItemSelectionModel::NoUpdate);
     } else {
         m_model->updateFile(result);
     }
@@ -391,16 +442,20 @@ void ModulesWindow::showRunFinished(RunPurpose pass, const zendrow::RunReport& r
     const bool stopped = report.status == zendrow::RunReport::Status::Stopped;
     if (pass == RunPurpose::Rename || pass == RunPurpose::Details) {
         if (!m_findSummary.isEmpty())
-            m_statusLabel->setText(m_findSummary);
+            showStatus(m_findSummary);
+        if (pass == RunPurpose::Details)
+            fitColumns();
         return;
     }
-    QString text = RunSummary::text(report);
+    // Extract speaks of the modules it wrote; Find of those it found.
+    QString text = pass == RunPurpose::Extract ? RunSummary::extractText(report) : RunSummary::text(report);
     text.replace(u'\n', u' ');
     if (stopped)
         text = tr("Stopped. %1").arg(text);
-    m_statusLabel->setText(text);
+    showStatus(text);
     showSelectedContainer();
     if (pass == RunPurpose::Find) {
+        fitColumns();
         m_findSummary = text;
         emit rowsListed();
         if (!stopped)
@@ -427,7 +482,28 @@ void ModulesWindow::showRowCount() {
                 : pass == RunPurpose::Details ? tr(", looking at the modules...")
                                               : tr(", finding...");
     }
-    m_statusLabel->setText(text);
+    showStatus(text);
+}
+
+void ModulesWindow::showStatus(const QString& text) {
+    m_status = text;
+    m_messageRow = -1;
+    m_statusLabel->showText(text);
+}
+
+void ModulesWindow::showRowMessage(const QString& text, int row) {
+    m_messageRow = row;
+    m_statusLabel->showText(text);
+}
+
+void ModulesWindow::forgetOtherRowsMessage() {
+    if (m_messageRow >= 0 && m_messageRow != m_model->playingRow() && currentRow() != m_messageRow)
+        showStatus(m_status);
+}
+
+int ModulesWindow::currentRow() const {
+    const QModelIndex current = m_proxy->mapToSource(m_table->currentIndex());
+    return current.isValid() ? current.row() : -1;
 }
 
 void ModulesWindow::showPreviewAvailability() {
@@ -485,27 +561,141 @@ void ModulesWindow::stopPlaying() {
 }
 
 void ModulesWindow::showPlaying(bool playing) {
+    // The button's name says what it does now, for a screen reader as for the eye.
     m_playButton->setText(playing ? tr("Stop") : tr("Play"));
-    if (!playing) {
-        m_playing = -1;
-        m_positionLabel->clear();
+    m_playButton->setAccessibleName(playing ? tr("Stop playing") : tr("Play the current module"));
+    m_positionSlider->setEnabled(playing);
+    if (playing) {
+        if (m_playing < 0)
+            m_playing = m_playingPlanned >= 0 ? m_playingPlanned : currentRow();
+        m_model->setPlayingRow(m_playing);
+        const QString title = m_playing >= 0 ? m_model->data(m_model->index(m_playing, ModuleTableModel::Title)).toString()
+                                             : QString();
+        // Said once, where a screen reader hears it; another row's message goes.
+        showRowMessage(tr("Playing \"%1\"").arg(title), m_playing);
+        return;
     }
+    m_playing = -1;
+    m_model->setPlayingRow(-1);
+    m_positionLabel->clear();
+    m_positionLabel->setAccessibleName(tr("Position: nothing plays"));
+    m_positionSlider->setValue(0);
+    // What was said of the row that played goes with it; a failure to play comes after this.
+    if (m_messageRow >= 0)
+        showStatus(m_status);
 }
 
 void ModulesWindow::showPosition(double seconds, double duration) {
-    auto text = [](double value) {
-        const auto whole = static_cast<long long>(value);
-        return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
-    };
-    m_positionLabel->setText(text(seconds) + QStringLiteral(" / ") + text(duration));
+    // Tenths of a second: fine enough to drag through a song of hours within int's range.
+    if (!m_positionSlider->isSliderDown()) {
+        m_positionSlider->setMaximum(static_cast<int>(duration * 10));
+        m_positionSlider->setValue(static_cast<int>(seconds * 10));
+    }
+    const QString position = durationText(seconds);
+    const QString length = durationText(duration);
+    const QString text = position + QStringLiteral(" / ") + length;
+    if (text == m_positionLabel->text())
+        return;
+    m_positionLabel->setText(text);
+    m_positionLabel->setAccessibleName(tr("Position: %1 of %2").arg(position, length));
+}
+
+void ModulesWindow::seekTo(int tenths) {
+    m_preview->seek(tenths / 10.0);
 }
 
 void ModulesWindow::showPlayFailure(const QString& reason) {
     m_positionLabel->clear();
-    m_statusLabel->setText(tr("Cannot play: %1").arg(reason));
+    showRowMessage(tr("Cannot play: %1").arg(reason), m_playingPlanned >= 0 ? m_playingPlanned : currentRow());
+}
+
+void ModulesWindow::fitColumns() {
+    if (m_columnsSetByUser || m_model->rowCount() == 0)
+        return;
+    m_fittingColumns = true;
+    QHeaderView* header = m_table->horizontalHeader();
+    const int most = 40 * m_table->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    int wanted = 0;
+    // QTableView hides the measure that its base offers to all.
+    for (int column = 0; column < ModuleTableModel::ColumnCount; ++column) {
+        const int width = std::min(std::max(static_cast<QAbstractItemView*>(m_table)->sizeHintForColumn(column), header->sectionSizeHint(column)), most);
+        if (column != ModuleTableModel::Title)
+            header->resizeSection(column, width);
+        wanted += width;
+    }
+    m_fittingColumns = false;
+    // Wider where the screen has room (never over the main window), so that the columns show whole.
+    const int missing = wanted + m_table->verticalScrollBar()->sizeHint().width() + 2 * m_table->frameWidth() -
+                        m_table->width();
+    if (missing <= 0)
+        return;
+    QRect room = screen() ? screen()->availableGeometry() : QRect();
+    if (parentWidget()) {
+        const QRect beside = roomBeside(*parentWidget());
+        if (beside.intersects(frameGeometry()))
+            room = beside;
+    }
+    const int frame = frameGeometry().width() - width();
+    const int grown = std::min(width() + missing, room.right() - pos().x() - frame + 1);
+    if (grown > width())
+        resize(grown, height());
+}
+
+QRect ModulesWindow::roomBeside(const QWidget& main) const {
+    const QScreen* screen = main.screen();
+    if (!screen)
+        return {};
+    const QRect room = screen->availableGeometry();
+    const QRect beside = main.frameGeometry();
+    const QRect right(QPoint(beside.right() + 1 + kGap, room.top()), room.bottomRight());
+    const QRect left(room.topLeft(), QPoint(beside.left() - 1 - kGap, room.bottom()));
+    return right.width() >= left.width() ? right : left;
+}
+
+void ModulesWindow::placeBeside(QWidget& main) {
+    if (!main.screen())
+        return;
+    const QRect screenRoom = main.screen()->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const int least = std::max(minimumSizeHint().width(), m_typicalWidth / 2);
+    const auto settings = viewSettings();
+    const bool remembered = settings->contains(QStringLiteral("place"));
+    QPoint at = settings->value(QStringLiteral("place")).toPoint();
+    QRect room = roomBeside(main);
+    if (room.width() - frame.width() < least && !remembered) {
+        // The first time, the main window moves aside when that leaves room for both.
+        const QRect mainFrame = main.frameGeometry();
+        if (mainFrame.width() + kGap + least + frame.width() <= screenRoom.width()) {
+            const bool toLeft = mainFrame.center().x() <= screenRoom.center().x();
+            // A window's pos() is where its frame starts.
+            main.move(toLeft ? screenRoom.left() : screenRoom.right() + 1 - mainFrame.width(), main.pos().y());
+            room = roomBeside(main);
+        }
+    }
+    if (room.width() - frame.width() >= least || !remembered) {
+        // Beside the main window, narrower if it must.
+        const int width = std::clamp(this->width(), least, std::max(least, room.width() - frame.width()));
+        resize(width, std::min(height(), screenRoom.height() - frame.height()));
+        const bool right = room.left() > main.frameGeometry().left();
+        at = QPoint(right ? room.left() : room.right() + 1 - width - frame.width(), main.frameGeometry().top());
+    }
+    // Whole on the screen, whatever was remembered of another one.
+    const QSize outer = size() + frame;
+    at.setX(std::clamp(at.x(), screenRoom.left(), std::max(screenRoom.left(), screenRoom.right() + 1 - outer.width())));
+    at.setY(std::clamp(at.y(), screenRoom.top(), std::max(screenRoom.top(), screenRoom.bottom() + 1 - outer.height())));
+    move(at);
+}
+
+void ModulesWindow::rememberLayout() const {
+    const auto settings = viewSettings();
+    settings->setValue(QStringLiteral("size"), size());
+    settings->setValue(QStringLiteral("place"), pos());
+    if (m_columnsSetByUser)
+        settings->setValue(QStringLiteral("columns"), m_table->horizontalHeader()->saveState());
 }
 
 void ModulesWindow::closeEvent(QCloseEvent* event) {
+    rememberLayout();
     stopPlaying();
     m_renameTimer->stop();
     // A run of the view's ends with it; a conversion goes on.

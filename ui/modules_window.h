@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSlider;
 class QTableView;
 class QTimer;
 
@@ -27,6 +28,7 @@ namespace zendrow::ui {
 
 class ContainerStrip;
 class Dialogs;
+class ElidedLabel;
 class ModulePreview;
 class ModuleRowsProxy;
 class ModuleTableModel;
@@ -75,6 +77,10 @@ private slots:
     void showPosition(double seconds, double duration);
     void showPlayFailure(const QString& reason);
     void showPreviewAvailability();
+    /// Goes on from where the user let go of the position.
+    void seekTo(int tenths);
+    /// A message about another row than the current one goes.
+    void forgetOtherRowsMessage();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,11 +101,28 @@ private:
     /// The rows the user chose, as indexes into the model; all rows when none is chosen.
     std::vector<int> chosenRows() const;
     bool isOwnRun() const;
+    /// The model's row that is current in the table, -1 for none.
+    int currentRow() const;
     void showRunStarted();
     void showFileFinished(const zendrow::FileResult& result, const zendrow::RunCounts& counts);
     void showRunFinished(RunPurpose pass, const zendrow::RunReport& report, const QString& error);
     void showBusy(bool busy);
     void showRowCount();
+    /// What the view says until something else happens: a run's progress or summary.
+    void showStatus(const QString& text);
+    /// A message about one row (row, a model row) that holds until that row is no longer current,
+    /// another plays, or a run says something.
+    void showRowMessage(const QString& text, int row);
+    /// Column widths from the rows' texts (the title takes what is left), unless the user set them;
+    /// the view grows to show them whole where the screen has room.
+    void fitColumns();
+    /// Opens beside the main window where there is room, else where the user last put it; the
+    /// first time, the main window moves aside when that makes room.
+    void placeBeside(QWidget& main);
+    /// The room a window may take on main's screen beside main, on its wider side.
+    QRect roomBeside(const QWidget& main) const;
+    /// The view's size, place and column widths, for the next time it opens.
+    void rememberLayout() const;
 
     Workspace& m_workspace;
     Dialogs& m_dialogs;
@@ -113,8 +136,9 @@ private:
     ContainerStrip* m_strip = nullptr;
     QTableView* m_table = nullptr;
     QProgressBar* m_progressBar = nullptr;
-    QLabel* m_statusLabel = nullptr;
+    ElidedLabel* m_statusLabel = nullptr;
     QPushButton* m_playButton = nullptr;
+    QSlider* m_positionSlider = nullptr;
     QLabel* m_positionLabel = nullptr;
     ModulePreview* m_preview = nullptr;
     ModuleTableModel* m_model = nullptr;
@@ -125,6 +149,11 @@ private:
     zendrow::RunChoices m_foundWith; ///< the choices Find ran with: its search is the rows' own
     QString m_findSummary;           ///< what Find found, shown again once the later passes are done
     bool m_renamePending = false;    ///< the names changed while another run went
+    QString m_status;                ///< what showStatus last said
+    int m_messageRow = -1;           ///< the model's row the message shown is about, -1 for none
+    bool m_columnsSetByUser = false; ///< widths remembered or dragged: kept as they are
+    bool m_fittingColumns = false;
+    int m_typicalWidth = 0;          ///< of the columns at their typical widths
 
     /// A module's bytes, read off the GUI thread for the preview; failure says why when there are none.
     struct Fetched {

@@ -4,8 +4,15 @@
 #include <filesystem>
 #include <memory>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <QDir>
+#include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,6 +21,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTime>
 
 #include "tests/support/fixtures.h"
 #include "tests/support/module_builder.h"
@@ -22,6 +30,7 @@
 #include "ui/container_strip.h"
 #include "ui/file_list.h"
 #include "ui/main_window.h"
+#include "ui/module_preview.h"
 #include "ui/module_table_model.h"
 #include "ui/modules_window.h"
 #include "ui/zendrow_application.h"
@@ -49,6 +58,15 @@ private slots:
     void playWithoutAudioOutput();
     void oneRunAtATime_data();
     void oneRunAtATime();
+    void tabNeverTrapped_data();
+    void tabNeverTrapped();
+    void keysInTheTable_data();
+    void keysInTheTable();
+    void everyControlIsNamed_data();
+    void everyControlIsNamed();
+    void whatPlaysIsToldAndShown();
+    void messagesFitAndBelongToTheirRow();
+    void opensBesideTheMainWindow();
 
 private:
     QString path(const std::string& name) const { return QString::fromStdString(*m_dir / name); }
@@ -67,6 +85,13 @@ private:
     QString cell(const QString& title, int column) const;
     int shownRowOf(const QString& title) const;
     QTableView& table() const { return *m_view->table(); }
+    /// Find, then the details that follow it.
+    void findAll();
+    zendrow::ui::ModulePreview& preview() const { return *m_view->findChild<zendrow::ui::ModulePreview*>(); }
+    QString accessibleName(QWidget& widget) const {
+        return QAccessible::queryAccessibleInterface(&widget)->text(QAccessible::Name);
+    }
+    QLabel& status() const { return child<QLabel>(m_view, "modulesStatusLabel"); }
 
     ModulesWindow* m_view = nullptr;
     // pak.vnr: an IT, an XM and a MOD cut short at its end; nothing in none.vnr.
@@ -353,7 +378,215 @@ void ModulesWindowTest::oneRunAtATime() {
     QVERIFY(!child<QPushButton>(m_view, "modulesStopButton").isEnabled());
 }
 
+void ModulesWindowTest::findAll() {
+    find();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
+}
+
+void ModulesWindowTest::tabNeverTrapped_data() {
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QStringList>("reached"); ///< from Find round to it again
+    // Play and the position wait for a module that plays (the test machines have no audio output);
+    // Stop for a run.
+    QTest::newRow("Tab") << false
+                         << QStringList{QStringLiteral("extractButton"), QStringLiteral("filterEdit"), QStringLiteral("modulesTable"), QStringLiteral("findButton")};
+    QTest::newRow("Shift+Tab") << true << QStringList{QStringLiteral("modulesTable"), QStringLiteral("filterEdit"), QStringLiteral("extractButton"), QStringLiteral("findButton")};
+}
+
+// Tab and Shift+Tab go round the view's controls in reading order, through the table and out of it.
+void ModulesWindowTest::tabNeverTrapped() {
+    QFETCH(bool, backwards);
+    QFETCH(QStringList, reached);
+    QVERIFY(openView());
+    findAll();
+    QPushButton& findButton = child<QPushButton>(m_view, "findButton");
+    findButton.setFocus();
+    QTRY_VERIFY(findButton.hasFocus());
+    QStringList seen;
+    for (int press = 0; press < 2 * reached.size() && (seen.isEmpty() || seen.last() != QStringLiteral("findButton")); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        seen << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"));
+    }
+    QCOMPARE(seen, reached);
+}
+
+void ModulesWindowTest::keysInTheTable_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("focus");     ///< where the focus is after them
+    QTest::addColumn<int>("chosen");        ///< rows chosen
+    QTest::addColumn<QStringList>("written");
+    const QStringList all{QStringLiteral("Cut.mod"), QStringLiteral("Song.it"), QStringLiteral("Tune.xm")};
+    QTest::newRow("Find chooses no row") << QList<int>{} << QStringLiteral("modulesTable") << 0 << QStringList{};
+    QTest::newRow("Down chooses the next row") << QList<int>{Qt::Key_Down} << QStringLiteral("modulesTable") << 1 << QStringList{};
+    QTest::newRow("Enter after Find writes every module") << QList<int>{Qt::Key_Return} << QStringLiteral("modulesTable") << 0 << all;
+    // The first row is gone.vnr's, which could not be read; then Song's and Tune's.
+    QTest::newRow("Enter writes the row chosen")
+        << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << QStringLiteral("modulesTable") << 1 << QStringList{QStringLiteral("Tune.xm")};
+    QTest::newRow("Tab leaves the table") << QList<int>{Qt::Key_Down, Qt::Key_Tab} << QStringLiteral("findButton") << 1 << QStringList{};
+}
+
+// The table as the keys drive it: arrows move within it, Enter extracts, Tab leaves it.
+void ModulesWindowTest::keysInTheTable() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focus);
+    QFETCH(int, chosen);
+    QFETCH(QStringList, written);
+    QVERIFY(openView());
+    findAll();
+    table().setFocus();
+    QTRY_VERIFY(table().hasFocus());
+    for (int key : keys) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->isRunning(), 20000);
+    }
+    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+    QCOMPARE(table().selectionModel()->selectedRows().size(), chosen);
+    QCOMPARE(outputs(), written);
+    if (!written.isEmpty())
+        QVERIFY2(status().text().startsWith(QStringLiteral("%1 module(s) written.").arg(written.size())),
+                 qPrintable(status().text()));
+}
+
+void ModulesWindowTest::everyControlIsNamed_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Find") << QStringLiteral("findButton") << QStringLiteral("Find the modules");
+    QTest::newRow("Extract") << QStringLiteral("extractButton") << QStringLiteral("Extract the chosen modules");
+    QTest::newRow("Stop") << QStringLiteral("modulesStopButton") << QStringLiteral("Stop");
+    QTest::newRow("progress") << QStringLiteral("modulesProgressBar") << QStringLiteral("Progress");
+    QTest::newRow("filter") << QStringLiteral("filterEdit") << QStringLiteral("Filter");
+    QTest::newRow("strip") << QStringLiteral("containerStrip") << QStringLiteral("The selected module's container");
+    QTest::newRow("table") << QStringLiteral("modulesTable") << QStringLiteral("Modules");
+    QTest::newRow("Play") << QStringLiteral("playButton") << QStringLiteral("Play the current module");
+    QTest::newRow("position") << QStringLiteral("positionSlider") << QStringLiteral("Position in the module");
+    QTest::newRow("position's time") << QStringLiteral("positionLabel") << QStringLiteral("Position: nothing plays");
+}
+
+// Each control has the name the table gives; a walk through the view finds none without one.
+void ModulesWindowTest::everyControlIsNamed() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QVERIFY(openView());
+    findAll();
+    QCOMPARE(accessibleName(child<QWidget>(m_view, control.toLatin1().constData())), name);
+    for (QWidget* widget : m_view->findChildren<QWidget*>()) {
+        // The table's own parts (header, scroll bars) are the table's.
+        bool inner = false;
+        for (QWidget* up = widget->parentWidget(); up && up != m_view; up = up->parentWidget())
+            inner = inner || qobject_cast<QAbstractItemView*>(up) || qobject_cast<QLineEdit*>(up);
+        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
+                             qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
+                             qobject_cast<QProgressBar*>(widget) || qobject_cast<QLabel*>(widget) ||
+                             qobject_cast<ContainerStrip*>(widget);
+        if (control && !inner)
+            QVERIFY2(!accessibleName(*widget).isEmpty(), qPrintable(widget->objectName()));
+    }
+}
+
+// While a module plays, the button says and does Stop, the row is marked, the position follows the
+// Duration column's rounding and can be dragged, and a screen reader hears all of it.
+void ModulesWindowTest::whatPlaysIsToldAndShown() {
+    QVERIFY(openView());
+    findAll();
+    const int tune = shownRowOf(QStringLiteral("Tune"));
+    table().selectionModel()->setCurrentIndex(table().model()->index(tune, 0), QItemSelectionModel::NoUpdate);
+    const QString duration = cell(QStringLiteral("Tune"), ModuleTableModel::Duration);
+    QVERIFY(!duration.isEmpty());
+    const double seconds = QTime::fromString(duration, QStringLiteral("m:ss")).msecsSinceStartOfDay() / 1000.0 + 0.4;
+
+    emit preview().playingChanged(true);
+    emit preview().positionChanged(seconds, seconds);
+    QPushButton& play = child<QPushButton>(m_view, "playButton");
+    QCOMPARE(play.text(), QStringLiteral("Stop"));
+    QCOMPARE(accessibleName(play), QStringLiteral("Stop playing"));
+    QCOMPARE(status().text(), QStringLiteral("Playing \"Tune\""));
+    QVERIFY(table().model()->index(tune, ModuleTableModel::Title).data(Qt::FontRole).value<QFont>().bold());
+    QLabel& position = child<QLabel>(m_view, "positionLabel");
+    QCOMPARE(position.text(), duration + QStringLiteral(" / ") + duration);
+    QCOMPARE(accessibleName(position), QStringLiteral("Position: %1 of %1").arg(duration));
+    QSlider& slider = child<QSlider>(m_view, "positionSlider");
+    QVERIFY(slider.isEnabled());
+    QCOMPARE(slider.maximum(), int(seconds * 10));
+
+    emit preview().playingChanged(false);
+    QCOMPARE(play.text(), QStringLiteral("Play"));
+    QCOMPARE(accessibleName(play), QStringLiteral("Play the current module"));
+    QVERIFY(!slider.isEnabled());
+    QVERIFY(!table().model()->index(tune, ModuleTableModel::Title).data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY2(status().text().startsWith(QStringLiteral("3 module(s) found")), qPrintable(status().text()));
+}
+
+// A long message is cut short in the view, whole in its tooltip, and never widens the view; a
+// message about one row goes once another row is current.
+void ModulesWindowTest::messagesFitAndBelongToTheirRow() {
+    QVERIFY(openView());
+    findAll();
+    QTest::qWait(50);
+    const int width = m_view->width();
+    table().setFocus();
+    const QString reason = QStringLiteral("cannot read: ") + QString(400, u'x');
+    emit preview().failed(reason);
+    QApplication::processEvents();
+    QCOMPARE(status().text(), QStringLiteral("Cannot play: ") + reason);
+    QCOMPARE(status().toolTip(), status().text());
+    QCOMPARE(m_view->width(), width);
+    QVERIFY(m_view->minimumSizeHint().width() < m_view->screen()->availableGeometry().width());
+
+    QTest::keyClick(&table(), Qt::Key_Down);
+    QVERIFY2(status().text().startsWith(QStringLiteral("3 module(s) found")), qPrintable(status().text()));
+}
+
+// On a 1024 x 768 screen the view opens beside the main window (which moves aside to make room),
+// whole on the screen, and its columns show their texts whole once the rows are there, the view as
+// wide as the screen allows; it opens again at the size the user left it.
+void ModulesWindowTest::opensBesideTheMainWindow() {
+    QVERIFY(openView());
+    const QRect screen = m_view->screen()->availableGeometry();
+    QCOMPARE(screen.size(), QSize(1024, 768));
+    auto besideAndWhole = [&] {
+        return !m_view->frameGeometry().intersects(m_window->frameGeometry()) &&
+               screen.contains(m_view->frameGeometry()) && screen.contains(m_window->frameGeometry());
+    };
+    QVERIFY(besideAndWhole());
+    findAll();
+    QVERIFY(besideAndWhole());
+    const QHeaderView& header = *table().horizontalHeader();
+    const QAbstractItemView& view = table();
+    for (int column = 0; column < ModuleTableModel::ColumnCount; ++column)
+        QVERIFY2(column == ModuleTableModel::Title || header.sectionSize(column) >= view.sizeHintForColumn(column),
+                 qPrintable(QStringLiteral("column %1: %2 < %3")
+                                .arg(column)
+                                .arg(header.sectionSize(column))
+                                .arg(view.sizeHintForColumn(column))));
+    // The title takes what is left; where there is nothing left, the view has taken all the room
+    // beside the main window.
+    if (header.length() <= table().viewport()->width())
+        QVERIFY(header.sectionSize(ModuleTableModel::Title) >= view.sizeHintForColumn(ModuleTableModel::Title));
+    else
+        QVERIFY(m_view->frameGeometry().width() + m_window->frameGeometry().width() + 8 >= screen.width());
+
+    m_view->resize(m_view->width() - 20, 400);
+    const QSize left = m_view->size();
+    m_view->close();
+    QTRY_VERIFY(m_window->modulesWindow() == nullptr);
+    QVERIFY(QMetaObject::invokeMethod(m_window.get(), "showModulesWindow"));
+    QTRY_VERIFY(m_window->modulesWindow() != nullptr);
+    QCOMPARE(m_window->modulesWindow()->size(), left);
+}
+
 int main(int argc, char** argv) {
+    // A small screen: 1024 x 768, the size the view must share with the main window.
+    QTemporaryDir configDir;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && configDir.isValid()) {
+        const QString config = configDir.filePath(QStringLiteral("screens.json"));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1024, "height": 768,
+                           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    }
     zendrow::ui::ZendrowApplication app(argc, argv);
     ModulesWindowTest test;
     return QTest::qExec(&test, argc, argv);

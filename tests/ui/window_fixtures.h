@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QSettings>
 #include <QObject>
 #include <QScopeGuard>
 #include <QString>
@@ -197,6 +198,9 @@ protected:
         m_startDirectory = QDir::currentPath();
         m_dir = std::make_unique<TempDir>();
         QVERIFY(QDir::setCurrent(QString::fromStdString(m_dir->str())));
+        // What a view remembers from one opening to the next stays in the test's folder.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromStdString(m_dir->str()) + QStringLiteral("/settings"));
         m_dialogs = std::make_unique<ScriptedDialogs>();
         m_disk = std::make_unique<HookedDisk>();
         application().setErrorDialogs(m_dialogs.get());
