@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         !QDir().mkpath(output))
         return 1;
     const QString data = games.filePath(QStringLiteral("Ombrix/Data"));
+    // What the views remember stays with the pictures' files, not in the user's configuration.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, temp.path());
     const char* titles[][2] = {{"Ancient Ruins.vnr", "Ancient Ruins"},
                                {"boss_theme.vnr", "Boss Theme"},
                                {"Credits.VNR", "Credits"},
