@@ -121,7 +121,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--max-unpacked", options.maxUnpacked,
                    "With --scan: the most bytes unpacked from the archives of one file (default: 64 times its size, "
-                   "at most 4 GiB; takes KiB, MiB, GiB)")
+                   "at least 256 MiB, at most 4 GiB; takes KiB, MiB, GiB)")
         ->transform(CLI::AsSizeValue(false))
         ->check(CLI::PositiveNumber);
     app.add_flag("--list", options.list, "Print what would be written, and write nothing");

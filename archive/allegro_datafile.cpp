@@ -216,7 +216,7 @@ private:
 };
 
 /// What an LZSS stream read from another source decodes to; the packed bytes it reads are taken
-/// from the budget.
+/// from the budget's allowance for reading.
 class LzssSource final : public Source {
 public:
     LzssSource(Source& input, UnpackBudget& budget) : m_input(input), m_budget(budget) {}
@@ -236,7 +236,7 @@ public:
             m_produced += step.produced;
             // The packed bytes the decoder took, not those read ahead: a stream that ends its
             // datafile early costs no more than it used.
-            if (step.consumed > 0 && !m_budget.take(step.consumed))
+            if (step.consumed > 0 && !m_budget.takeRead(step.consumed))
                 m_state = SourceState::OverLimit;
         }
         return done;

@@ -156,7 +156,7 @@ UnpackResult inflateRaw(ReaderContext& context, std::uint64_t from, std::uint64_
             return result;
         }
         // The packed bytes cost budget too: a stream that unpacks to nothing still takes time.
-        if (!context.budget.take(packed.size())) {
+        if (!context.budget.takeRead(packed.size())) {
             result.status = UnpackStatus::OverLimit;
             return result;
         }

@@ -281,7 +281,7 @@ bool LibarchiveReading::recognised() {
 
 bool LibarchiveReading::chargeReading() {
     m_charging = true;
-    if (!m_context.budget.take(m_uncharged)) {
+    if (!m_context.budget.takeRead(m_uncharged)) {
         m_overBudget = true;
         return false;
     }
@@ -488,7 +488,7 @@ la_ssize_t LibarchiveReading::readCallback(struct archive* archive, void* self, 
     // read again is work as well.
     if (!reading.m_charging) {
         reading.m_uncharged += want;
-    } else if (!reading.m_context.budget.take(want)) {
+    } else if (!reading.m_context.budget.takeRead(want)) {
         reading.m_overBudget = true;
         archive_set_error(archive, EFBIG, "%s", kOverTheLimit);
         return ARCHIVE_FATAL;

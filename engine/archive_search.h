@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,38 +29,53 @@ using InsidePath = std::vector<ArchivePlace>;
 /// How many archives deep members are opened: a member of an archive nested deeper is not opened.
 inline constexpr std::size_t kMaxArchiveDepth = 4;
 
-/// The bytes unpacked from one file, all its archives and nested ones together, may be at most
-/// kUnpackFactor times its size, and never more than kUnpackCeiling, unless the run says otherwise.
+/// The bytes unpacked from one file, all its archives and nested ones together, may be
+/// kUnpackFactor times its size, at least kUnpackFloor (a small file that unpacks to a few MiB is
+/// no bomb: game data packs that well) and never more than kUnpackCeiling, unless the run says
+/// otherwise.
 inline constexpr std::uint64_t kUnpackFactor = 64;
+inline constexpr std::uint64_t kUnpackFloor = std::uint64_t{256} << 20;
 inline constexpr std::uint64_t kUnpackCeiling = std::uint64_t{4} << 30;
 
-/// The work one file's archives may do: the bytes unpacked from them and the packed bytes read to
-/// unpack them, so that a small file that claims petabytes, or a long stream that unpacks to
-/// nothing, costs a bounded amount of time whatever its bytes. Once spent, it stays spent.
+/// The work one file's archives may do, so that a small file that claims petabytes, or a long
+/// stream that unpacks to nothing, costs a bounded amount of time whatever its bytes: the bytes
+/// unpacked from them, which is the limit people set and see, and apart from those the packed
+/// bytes read to unpack them, allowed as much again. Once either is spent, it stays spent.
 class UnpackBudget {
 public:
-    explicit UnpackBudget(std::uint64_t limit) : m_left(limit) {}
+    explicit UnpackBudget(std::uint64_t limit) : m_left(limit), m_readLeft(limit) {}
 
     /// The default limit for a file of size bytes.
     static std::uint64_t defaultLimit(std::uint64_t size) {
-        return size > kUnpackCeiling / kUnpackFactor ? kUnpackCeiling : size * kUnpackFactor;
+        if (size > kUnpackCeiling / kUnpackFactor)
+            return kUnpackCeiling;
+        return std::max(size * kUnpackFactor, kUnpackFloor);
     }
 
-    /// Takes bytes from what is left; false, taking nothing, when that is not enough.
-    bool take(std::uint64_t bytes) {
-        if (bytes > m_left) {
-            m_spent = true;
-            return false;
-        }
-        m_left -= bytes;
-        return true;
-    }
+    /// Takes unpacked bytes from what is left; false, taking nothing, when that is not enough.
+    bool take(std::uint64_t bytes) { return takeFrom(m_left, bytes); }
+    /// Takes packed bytes read to unpack from their own allowance; false, taking nothing, when
+    /// that is not enough.
+    bool takeRead(std::uint64_t bytes) { return takeFrom(m_readLeft, bytes); }
+    /// The unpacked bytes that may still be taken.
     std::uint64_t left() const { return m_left; }
+    /// The packed bytes that may still be read.
+    std::uint64_t readLeft() const { return m_readLeft; }
     /// True once a take was refused.
     bool spent() const { return m_spent; }
 
 private:
+    bool takeFrom(std::uint64_t& left, std::uint64_t bytes) {
+        if (bytes > left) {
+            m_spent = true;
+            return false;
+        }
+        left -= bytes;
+        return true;
+    }
+
     std::uint64_t m_left;
+    std::uint64_t m_readLeft;
     bool m_spent = false;
 };
 

@@ -105,9 +105,6 @@ TEST_P(ArchiveReadBackTest, EveryModuleFoundInsideLoadsInLibopenmpt) {
     test::writeFile(dir / "game.dat", file);
     test::FakeRun frontEnd =
         test::FakeRun::wholeFileSearch(dir.str(), "game.dat", dir / "dest", std::make_shared<archive::ArchiveLayer>());
-    // The fixtures' samples are runs that pack a hundredfold and more, past the default budget of
-    // so small a file (64 times its size, counted at every level).
-    frontEnd.current.maxUnpacked = std::uint64_t{64} << 20;
     DiskFileSystem disk;
     frontEnd.run(disk);
     ASSERT_EQ(frontEnd.results.size(), 1u);

@@ -225,7 +225,8 @@ std::vector<OpenCase> openCases() {
                      {std::string("TUNE|") + kOverTheLimit},
                      /*budget*/ 200000});
 
-    // ONE and its packed bytes fit; TWO is refused, and its packed bytes, decoded to be skipped, spend the rest.
+    // ONE fits; TWO is refused, and its packed bytes, decoded to be skipped, cost only the allowance
+    // for reading, so the packfile is walked to its end.
     std::vector<AllegroObject> twoBig = {{.name = "ONE", .data = test::repeated("one tune ", 150000)},
                                          {.name = "TWO", .data = test::repeated("two tune ", 150000)}};
     const Bytes expands = test::allegroPackfile(twoBig, true);
@@ -235,7 +236,7 @@ std::vector<OpenCase> openCases() {
                      std::nullopt,
                      {"ONE|lzss|"},
                      {twoBig[0].data},
-                     {std::string("TWO|") + kOverTheLimit, std::string("|") + kOverTheLimit},
+                     {std::string("TWO|") + kOverTheLimit},
                      /*budget*/ 175000,
                      false,
                      true});

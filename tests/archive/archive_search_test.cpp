@@ -318,5 +318,43 @@ TEST(ArchiveSearchTest, BombsAreStoppedAndTheRestOfTheFileIsSearched) {
     }
 }
 
+// The default cap: 64 times a file's size, but never under a floor that lets a small file of
+// level maps or pictures that pack a thousandfold unpack, and never over the ceiling.
+TEST(ArchiveSearchTest, TheDefaultCapHasAFloorAndACeiling) {
+    constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+    const struct {
+        std::uint64_t size;
+        std::uint64_t limit;
+    } cases[] = {
+        {0, 256 * MiB},
+        {1000, 256 * MiB},
+        {4 * MiB, 256 * MiB},
+        {4 * MiB + 1, 256 * MiB + 64},
+        {8 * MiB, 512 * MiB},
+        {64 * MiB, 4096 * MiB},
+        {std::uint64_t{1} << 40, 4096 * MiB},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnpackBudget::defaultLimit(c.size), c.limit) << c.size;
+
+    // A gzip of a few KiB whose module is followed by 8 MiB of zeros: over 64 times its size, under
+    // the floor, and opened without --max-unpacked.
+    const Bytes module = test::buildIt({.title = "Level"});
+    const Bytes packed = test::buildGzip({.data = module + Bytes(8 * MiB, '\0')});
+    ASSERT_LT(packed.size() * kUnpackFactor, 8 * MiB);
+    test::TempDir dir;
+    fs::create_directory(dir.path() / "dest");
+    test::writeFile(dir / "level.dat", packed);
+    test::FakeRun frontEnd = test::FakeRun::wholeFileSearch(dir.str(), "level.dat", dir / "dest",
+                                                            std::make_shared<archive::ArchiveLayer>());
+    frontEnd.runSettings.listOnly = true;
+    DiskFileSystem disk;
+    frontEnd.run(disk);
+    ASSERT_EQ(frontEnd.results.size(), 1u);
+    EXPECT_TRUE(frontEnd.results[0].notOpened.empty());
+    ASSERT_EQ(frontEnd.results[0].modules.size(), 1u);
+    EXPECT_EQ(frontEnd.results[0].modules[0].length, module.size());
+}
+
 } // namespace
 } // namespace zendrow

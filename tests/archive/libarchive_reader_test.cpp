@@ -397,14 +397,15 @@ const ReaderCase kReaderCases[] = {
      {},
      {{"", kOverTheLimit}},
      200000},
+    // Only what is unpacked counts against the cap; the packed bytes read have their own allowance.
     {"a member whose packed and unpacked bytes together are over the budget",
      [] {
          return written({archive_write_set_format_ustar, archive_write_add_filter_xz},
                         {{"tune.it", itTune()}, {"big.bin", test::junk(200000)}});
      },
      true,
-     {{"tar", "xz", "tune.it", itTune()}},
-     {{"big.bin", kOverTheLimit}},
+     {{"tar", "xz", "tune.it", itTune()}, {"tar", "xz", "big.bin", test::junk(200000)}},
+     {},
      300000},
     // Streams whose headers ask their decoder for more memory than allowed, in any block, member or frame.
     {"an xz stream asking for a 64 MiB dictionary, as xz -9 does",
@@ -488,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LibarchiveReaderTest, testing::ValuesIn(kReaderC
 struct ChargeCase {
     const char* description;
     std::function<Bytes()> make;
-    bool packed; ///< the bytes read are charged besides the members unpacked
+    bool packed; ///< the bytes read are charged to the allowance for reading
 };
 
 class LibarchiveChargeTest : public testing::TestWithParam<ChargeCase> {};
@@ -505,7 +506,8 @@ TEST_P(LibarchiveChargeTest, ChargesTheBytesReadOnlyWhereTheyAreUnpacked) {
     for (const test::VisitEvent& member : opened.members())
         unpacked += member.bytes.size();
     EXPECT_EQ(unpacked, itTune().size() + xmSong().size());
-    EXPECT_EQ(options.budget - opened.budgetLeft, unpacked + (c.packed ? bytes.size() : 0));
+    EXPECT_EQ(options.budget - opened.budgetLeft, unpacked);
+    EXPECT_EQ(options.budget - opened.readBudgetLeft, c.packed ? bytes.size() : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -94,7 +94,8 @@ struct ReaderRun {
     std::uint64_t largestRead = 0;
     bool readPastEnd = false;
     bool sizeMismatch = false;
-    std::uint64_t budgetLeft = 0;
+    std::uint64_t budgetLeft = 0;     ///< of the unpacked bytes
+    std::uint64_t readBudgetLeft = 0; ///< of the packed bytes read
     bool budgetSpent = false;
 
     std::vector<VisitEvent> members() const { return only(true); }
@@ -127,6 +128,7 @@ template <typename Call> ReaderRun runOnContext(const Bytes& file, const ReaderO
     run.readPastEnd = input.readPastEnd;
     run.sizeMismatch = visitor.sizeMismatch;
     run.budgetLeft = budget.left();
+    run.readBudgetLeft = budget.readLeft();
     run.budgetSpent = budget.spent();
     return run;
 }
