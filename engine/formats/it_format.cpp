@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/formats/it_walk.h"
 #include "engine/formats/openmpt_extensions.h"
 
 namespace zendrow {
@@ -26,20 +27,9 @@ std::uint64_t compressedEnd(ByteSource& source, std::uint64_t pos, std::uint64_t
     return pos;
 }
 
-/// Impulse Tracker: "IMPM" at the start.
-///
-/// A candidate is a module when its header is sane (at most 255 instruments, 3999 samples, 256
-/// patterns) and every header it leads to (instruments of 554 bytes, sample headers of 80) lies
-/// whole in the file; every pointer that is followed (those headers, patterns, the message, the
-/// data of samples that have data) must land inside the file and past the 192-byte header.
-/// Pointers to empty patterns and the data of empty samples are not followed.
-///
-/// The module ends just after the last of its structures, wherever they lie: header, order and
-/// pointer tables, message, instruments, sample headers, sample data (plain, ADPCM, or IT 2.14
-/// compressed walked block by block), patterns (8 + packed length), then OpenMPT's properties
-/// (OpenMptExtensions) when all of those are whole. Data cut by the file's end counts as missing: a
-/// compressed sample's blocks still to come have at least their 2-byte count each.
-Verdict checkIt(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
+} // namespace
+
+Verdict walkItLayout(ByteSource& source, std::uint64_t start, ItWalk& walk) {
     std::uint8_t header[kHeaderSize];
     if (!source.read(start, header, sizeof header))
         return rejection(source);
@@ -54,7 +44,7 @@ Verdict checkIt(ByteSource& source, std::uint64_t start, unsigned, FoundModule& 
     // Pointers are relative to the module; one that is followed must land past the header, in the file.
     auto lands = [&](std::uint32_t pointer) { return pointer >= kHeaderSize && start + pointer < fileSize; };
 
-    Extent extent;
+    Extent& extent = walk.extent;
     const std::uint64_t tablesAt = start + kHeaderSize + orders;
     std::vector<std::uint8_t> pointers(4 * std::size_t{instruments + samples + patterns});
     if (!source.read(tablesAt, pointers.data(), pointers.size()))
@@ -126,7 +116,41 @@ Verdict checkIt(ByteSource& source, std::uint64_t start, unsigned, FoundModule& 
         OpenMptExtensions::skipProperties(source, end, instruments);
         extent.cover(end);
     }
-    return accept(source, start, extent, titleOf(header + 4, 26), found);
+    walk.trackerVersion = le16(header + 0x28);
+    walk.title = titleOf(header + 4, 26);
+    return Verdict::Module;
+}
+
+std::optional<std::uint64_t> mptmEnd(ByteSource& source, std::uint64_t start, const ItWalk& walk) {
+    if (walk.trackerVersion < 0x889 || walk.trackerVersion > 0xFFF || walk.extent.end > source.size())
+        return std::nullopt;
+    return OpenMptExtensions::mptmTrailerEnd(source, start, walk.extent.end);
+}
+
+namespace {
+
+/// Impulse Tracker: "IMPM" at the start.
+///
+/// A candidate is a module when its header is sane (at most 255 instruments, 3999 samples, 256
+/// patterns) and every header it leads to (instruments of 554 bytes, sample headers of 80) lies
+/// whole in the file; every pointer that is followed (those headers, patterns, the message, the
+/// data of samples that have data) must land inside the file and past the 192-byte header.
+/// Pointers to empty patterns and the data of empty samples are not followed.
+///
+/// The module ends just after the last of its structures, wherever they lie: header, order and
+/// pointer tables, message, instruments, sample headers, sample data (plain, ADPCM, or IT 2.14
+/// compressed walked block by block), patterns (8 + packed length), then OpenMPT's properties
+/// (OpenMptExtensions) when all of those are whole. Data cut by the file's end counts as missing: a
+/// compressed sample's blocks still to come have at least their 2-byte count each.
+///
+/// An MPTM module (mptmEnd) is left to the MPTM row.
+Verdict checkIt(ByteSource& source, std::uint64_t start, unsigned, FoundModule& found) {
+    ItWalk walk;
+    if (const Verdict verdict = walkItLayout(source, start, walk); verdict != Verdict::Module)
+        return verdict;
+    if (mptmEnd(source, start, walk))
+        return Verdict::NoModule;
+    return accept(source, start, walk.extent, std::move(walk.title), found);
 }
 
 constexpr Signature kSignatures[] = {{"IMPM", 0, 0}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/formats/byte_source.h"
 
@@ -22,6 +23,15 @@ public:
     /// Moves pos past the instrument and song properties ("XTPM" ... "STPM" ...) at pos, entry by
     /// whole entry; leaves it where it is when there are none.
     static void skipProperties(ByteSource& source, std::uint64_t& pos, std::uint64_t instruments);
+
+    /// The end of the trailer that OpenMPT writes after an MPTM module's IT layout, when one starts at
+    /// pos: a serialized block ("228", an id, a header whose fields say which follow, the entry count
+    /// and where the block's map lies, the entries' data, then the map: each entry's id, start and
+    /// size), then a u32 that points back at the block, relative to the module's start. The trailer
+    /// ends after that pointer; nothing when the bytes at pos are not such a trailer. When the file
+    /// ends inside it, the end returned lies past the file's end (at least where its map starts,
+    /// plus the pointer), as the bytes present let it be known.
+    static std::optional<std::uint64_t> mptmTrailerEnd(ByteSource& source, std::uint64_t start, std::uint64_t pos);
 };
 
 } // namespace zendrow
