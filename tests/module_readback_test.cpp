@@ -87,6 +87,20 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ModuleScannerReadBackTest, testing::ValuesIn(
                              return std::to_string(info.index) + "_" + test::caseName(info.param.description);
                          });
 
+/// The output written for module holds c's module exactly, and libopenmpt loads it with c's kind and title.
+void expectWrittenAndLoading(const ModuleResult& module, const ReadBackCase& c) {
+    const Bytes written = test::readFile(module.outputPath);
+    EXPECT_EQ(written, c.module);
+    std::ostringstream log;
+    try {
+        openmpt::module player(std::vector<std::uint8_t>(written.begin(), written.end()), log);
+        EXPECT_EQ(player.get_metadata("type"), c.type) << log.str();
+        EXPECT_EQ(player.get_metadata("title"), c.title) << log.str();
+    } catch (const openmpt::exception& e) {
+        ADD_FAILURE() << "libopenmpt refused the module: " << e.what() << "\n" << log.str();
+    }
+}
+
 // The same modules deep in archives, as games pack them: in a zip member, in an LZSS-packed
 // Allegro datafile, in a zip member, in a gzip stream glued into junk. The whole-file search finds
 // each three archives deep, and what it writes loads in libopenmpt with the kind and title expected.
@@ -122,16 +136,7 @@ TEST_P(ArchiveReadBackTest, EveryModuleFoundInsideLoadsInLibopenmpt) {
     EXPECT_EQ(module.inside[3].name, "music/song.bin");
     EXPECT_EQ(module.offset, 37u);
     EXPECT_EQ(module.length, c.module.size());
-    const Bytes written = test::readFile(module.outputPath);
-    EXPECT_EQ(written, c.module);
-    std::ostringstream log;
-    try {
-        openmpt::module player(std::vector<std::uint8_t>(written.begin(), written.end()), log);
-        EXPECT_EQ(player.get_metadata("type"), c.type) << log.str();
-        EXPECT_EQ(player.get_metadata("title"), c.title) << log.str();
-    } catch (const openmpt::exception& e) {
-        ADD_FAILURE() << "libopenmpt refused the module: " << e.what() << "\n" << log.str();
-    }
+    expectWrittenAndLoading(module, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ArchiveReadBackTest, testing::ValuesIn(readBackCases()),
@@ -184,16 +189,7 @@ TEST_P(PackedReadBackTest, EveryModuleUnpackedLoadsInLibopenmpt) {
         EXPECT_EQ(module.inside[2].offset, expected[i].offset);
         EXPECT_EQ(module.offset, 0u);
         EXPECT_EQ(module.length, c.module.size());
-        const Bytes written = test::readFile(module.outputPath);
-        EXPECT_EQ(written, c.module);
-        std::ostringstream log;
-        try {
-            openmpt::module player(std::vector<std::uint8_t>(written.begin(), written.end()), log);
-            EXPECT_EQ(player.get_metadata("type"), c.type) << log.str();
-            EXPECT_EQ(player.get_metadata("title"), c.title) << log.str();
-        } catch (const openmpt::exception& e) {
-            ADD_FAILURE() << "libopenmpt refused the module: " << e.what() << "\n" << log.str();
-        }
+        expectWrittenAndLoading(module, c);
     }
 }
 
