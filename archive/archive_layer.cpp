@@ -12,6 +12,7 @@
 #include "archive/allegro_datafile.h"
 #include "archive/gzip_stream.h"
 #include "archive/libarchive_reader.h"
+#include "archive/packed_stream.h"
 #include "archive/zip_archive.h"
 
 namespace zendrow::archive {
@@ -20,22 +21,45 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// A zip is walked from its first local header; gzip members and Allegro packfiles start with their magic.
-constexpr std::array kAtAnyOffset{
+// A zip is walked from its first local header; gzip members, Allegro packfiles and packed streams
+// start with their magic. A row whose reader this build leaves out (nullptr) is not searched for.
+const std::array kAtAnyOffset{
     AtAnyOffsetReader{{"PK\x03\x04"sv, 0}, openZip, "zip"},
     AtAnyOffsetReader{{"\x1f\x8b\x08"sv, 0}, openGzip, "gzip"},
     AtAnyOffsetReader{{"slh."sv, 0}, openAllegro, "Allegro datafiles"},
     AtAnyOffsetReader{{"slh!"sv, 0}, openAllegro, "Allegro datafiles"},
+    AtAnyOffsetReader{{"XPKF"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
+    AtAnyOffsetReader{{"ziRCONia"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
+    AtAnyOffsetReader{{"RNC\x01"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
+    AtAnyOffsetReader{{"RNC\x02"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
+    AtAnyOffsetReader{{"CrM!"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
+    AtAnyOffsetReader{{"CrM2"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
+    AtAnyOffsetReader{{"Crm!"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
+    AtAnyOffsetReader{{"Crm2"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
+    AtAnyOffsetReader{{"IMP!"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
+    AtAnyOffsetReader{{"ATN!"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
+    AtAnyOffsetReader{{"BDPI"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
+    AtAnyOffsetReader{{"CHFI"sv, 0}, kOpenPackedStream, kPackedStreamKinds},
 };
 
 // Tried in this order on every file and member before its signatures are searched: a packfile
-// encrypted with a password given, then what libarchive reads.
-const std::array kWholeFile{&kEncryptedAllegroReader, &kLibarchiveReader};
+// encrypted with a password given, a PowerPacker stream (whose end is the file's), then what
+// libarchive reads.
+const std::array kWholeFile{&kEncryptedAllegroReader, &kPowerPackerReader, &kLibarchiveReader};
 
-const std::array<ArchiveSignature, kAtAnyOffset.size()> kSignatures = [] {
-    std::array<ArchiveSignature, kAtAnyOffset.size()> signatures{};
-    for (std::size_t i = 0; i < kAtAnyOffset.size(); ++i)
-        signatures[i] = kAtAnyOffset[i].signature;
+/// The rows this build opens, in the table's order: signatures() holds their signatures.
+const std::vector<const AtAnyOffsetReader*> kOpened = [] {
+    std::vector<const AtAnyOffsetReader*> rows;
+    for (const AtAnyOffsetReader& reader : kAtAnyOffset)
+        if (reader.open)
+            rows.push_back(&reader);
+    return rows;
+}();
+
+const std::vector<ArchiveSignature> kSignatures = [] {
+    std::vector<ArchiveSignature> signatures;
+    for (const AtAnyOffsetReader* reader : kOpened)
+        signatures.push_back(reader->signature);
     return signatures;
 }();
 
@@ -64,10 +88,10 @@ bool ArchiveLayer::openWhole(InputFile& bytes, std::uint64_t size, UnpackBudget&
 std::optional<std::uint64_t> ArchiveLayer::open(InputFile& bytes, std::uint64_t size, std::uint64_t start,
                                                 std::size_t signature, std::span<const std::uint8_t> peek,
                                                 UnpackBudget& budget, MemberVisitor& visitor) {
-    if (signature >= kAtAnyOffset.size())
+    if (signature >= kOpened.size())
         return std::nullopt;
     ReaderContext context{bytes, size, budget, visitor, m_passwords};
-    return kAtAnyOffset[signature].open(context, start, peek);
+    return kOpened[signature]->open(context, start, peek);
 }
 
 std::string kindsText(std::span<const AtAnyOffsetReader> atAnyOffset,
@@ -83,7 +107,7 @@ std::string kindsText(std::span<const AtAnyOffsetReader> atAnyOffset,
     };
     for (const AtAnyOffsetReader& reader : atAnyOffset)
         if (!named(reader.kinds))
-            anywhere.emplace_back(reader.kinds);
+            (reader.open ? anywhere : leftOut).emplace_back(reader.kinds);
     for (const WholeFileReader* reader : wholeFile)
         if (!named(reader->kinds))
             (reader->open ? atTheStart : leftOut).emplace_back(reader->kinds);

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 # dpkg-dev's dpkg-shlibdeps and file work out the package's dependencies from the programs; scdoc
 # makes the manual pages.
 scripts/setup.sh cmake g++ make pkg-config libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libopenmpt-dev zlib1g-dev \
-    libarchive-dev liblzma-dev dpkg-dev file scdoc
+    libarchive-dev liblzma-dev libancient-dev dpkg-dev file scdoc
 scripts/build-windows.sh
 
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DZENDROW_BUILD_TESTS=OFF >/dev/null

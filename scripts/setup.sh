@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=("$@")
-[ ${#packages[@]} -eq 0 ] && packages=(cmake g++ make pkg-config libgtest-dev libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libopenmpt-dev zlib1g-dev libarchive-dev liblzma-dev scdoc)
+[ ${#packages[@]} -eq 0 ] && packages=(cmake g++ make pkg-config libgtest-dev libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools libopenmpt-dev zlib1g-dev libarchive-dev liblzma-dev libancient-dev scdoc)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 
 #include "archive/allegro_datafile.h"
 #include "archive/libarchive_reader.h"
+#include "archive/packed_stream.h"
 #include "tests/support/allegro_builder.h"
 #include "tests/support/archive_reader_run.h"
 #include "tests/support/fixtures.h"
@@ -24,12 +25,15 @@ using test::Bytes;
 bool openNothing(ReaderContext&) {
     return false;
 }
+std::optional<std::uint64_t> openNowhere(ReaderContext&, std::uint64_t, std::span<const std::uint8_t>) {
+    return std::nullopt;
+}
 
 const AtAnyOffsetReader kTheseAtAnyOffset[] = {
-    {{"PK\x03\x04"sv, 0}, nullptr, "zip"},
-    {{"\x1f\x8b\x08"sv, 0}, nullptr, "gzip"},
-    {{"slh."sv, 0}, nullptr, "Allegro datafiles"},
-    {{"slh!"sv, 0}, nullptr, "Allegro datafiles"},
+    {{"PK\x03\x04"sv, 0}, openNowhere, "zip"},
+    {{"\x1f\x8b\x08"sv, 0}, openNowhere, "gzip"},
+    {{"slh."sv, 0}, openNowhere, "Allegro datafiles"},
+    {{"slh!"sv, 0}, openNowhere, "Allegro datafiles"},
 };
 const WholeFileReader kEncrypted{"Allegro datafiles", openNothing};
 const WholeFileReader kLibarchiveIn{"7z, rar, cab, lha, tar, bzip2, xz and the other kinds of libarchive", openNothing};
@@ -60,8 +64,30 @@ INSTANTIATE_TEST_SUITE_P(
                     KindsCase{"without libarchive", {&kEncrypted, &kLibarchiveOut}, kWithoutLibarchive}),
     [](const testing::TestParamInfo<KindsCase>& info) { return test::caseName(info.param.description); });
 
+// A kind found at any offset whose reader the build leaves out is named with those left out.
+TEST(ArchiveLayerTest, KindsAtAnyOffsetWithoutReaderAreLeftOut) {
+    const AtAnyOffsetReader rows[] = {
+        {{"PK\x03\x04"sv, 0}, openNowhere, "zip"},
+        {{"XPKF"sv, 0}, nullptr, "packed streams"},
+        {{"RNC\x01"sv, 0}, nullptr, "packed streams"},
+    };
+    const std::vector<const WholeFileReader*> wholeFile{&kLibarchiveOut};
+    EXPECT_EQ(kindsText(rows, wholeFile),
+              "zip; this build does not open packed streams and 7z, rar, tar and the other kinds of libarchive");
+}
+
+// The builds there are: libarchive and libancient both (Debian), or neither (MinGW).
 TEST(ArchiveLayerTest, HelpTextNamesWhatThisBuildOpens) {
-    EXPECT_EQ(archiveKindsText(), libarchiveBuiltIn() ? kWithLibarchive : kWithoutLibarchive);
+    const bool packers = kOpenPackedStream != nullptr;
+    if (libarchiveBuiltIn() != packers)
+        GTEST_SKIP() << "a build with one of libarchive and libancient only";
+    EXPECT_EQ(archiveKindsText(),
+              packers ? "zip, gzip, Allegro datafiles, XPK, MMCMP, RNC, CrunchMania and Imploder packed streams, and "
+                        "at a file's or a member's start PowerPacker files and 7z, rar, cab, lha, tar, bzip2, xz and "
+                        "the other kinds of libarchive"
+                      : "zip, gzip and Allegro datafiles; this build does not open XPK, MMCMP, RNC, CrunchMania and "
+                        "Imploder packed streams, PowerPacker files and 7z, rar, tar and the other kinds of "
+                        "libarchive");
 }
 
 // Whole-file readers come before the signatures: an encrypted packfile is opened with its
