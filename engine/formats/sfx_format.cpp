@@ -81,8 +81,7 @@ constexpr ModuleFormat kSfxFormat{
     .codePage = CodePage::Latin1, // the Amiga's character set
     .titleWidth = 0,              // the format has no title
     .signatures = kSignatures,
-    // The README's list gives the first signature's place only.
-    .signatureNote = "but \"SO31\" 124 bytes in: each after 15 or 31 sample lengths of at most 128 KiB, with a timer "
+    .signatureNote = "each after 15 or 31 sample lengths of at most 128 KiB, with a timer "
                      "value of at least 178 and 1 to 128 orders",
     .check = checkSfx,
     .stripHue = 8,

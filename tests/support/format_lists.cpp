@@ -1,7 +1,9 @@
 #include "tests/support/format_lists.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
+#include <span>
 
 #include "engine/formats/module_formats.h"
 
@@ -70,13 +72,21 @@ std::string readmeFormatList() {
     for (const ModuleFormat& format : kModuleFormats) {
         std::string line = "  - " + std::string(format.name) + " (" + std::string(format.longName) + ", `" +
                            std::string(format.extension) + "`): ";
-        if (format.signatures.size() == 1) {
-            line += quoted(format.signatures[0].bytes) + " " + placeText(format.signatures[0].offset);
+        const std::span<const Signature> signatures = format.signatures;
+        const bool oneOffset = std::all_of(signatures.begin(), signatures.end(), [&](const Signature& signature) {
+            return signature.offset == signatures[0].offset;
+        });
+        if (signatures.size() == 1) {
+            line += quoted(signatures[0].bytes) + " " + placeText(signatures[0].offset);
         } else {
-            line += "one of ";
-            for (std::size_t i = 0; i < format.signatures.size(); ++i) {
-                const std::string word =
-                    quoted(format.signatures[i].bytes) + (i + 1 < format.signatures.size() ? "," : "");
+            // Signatures at one offset are listed once with it; others each with their own.
+            line += oneOffset ? "one of " : "";
+            for (std::size_t i = 0; i < signatures.size(); ++i) {
+                const bool last = i + 1 == signatures.size();
+                std::string word = quoted(signatures[i].bytes);
+                if (!oneOffset)
+                    word += " " + placeText(signatures[i].offset);
+                word += last ? "" : (oneOffset ? "," : (i + 2 == signatures.size() ? " or" : ","));
                 if (line.size() + 1 + word.size() > 100) {
                     text += line + "\n";
                     line = "    " + word;
@@ -84,7 +94,8 @@ std::string readmeFormatList() {
                     line += (line.back() == ' ' ? "" : " ") + word;
                 }
             }
-            line += " " + placeText(format.signatures[0].offset);
+            if (oneOffset)
+                line += " " + placeText(signatures[0].offset);
         }
         if (!format.signatureNote.empty())
             line += ", " + std::string(format.signatureNote);
