@@ -16,6 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config (libancient is found through it) must see MinGW's libraries only, never the host's.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${_triple}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
 
 # Everything static (libgcc, libstdc++, winpthread): the .exe runs without MinGW's DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
