@@ -102,7 +102,8 @@ lines = [f"# The whole-file search over {len(packages)} Debian game data package
 for kind in sorted(found):
     lines.append(f"| {kind} | {found[kind]} | {playable[kind]} | {len(refused[kind])} |")
 for kind, where in sorted(refused.items()):
-    lines += ["", f"## {kind}: refused by libopenmpt", ""] + [f"- {w}" for w in where]
+    if where:
+        lines += ["", f"## {kind}: refused by libopenmpt", ""] + [f"- {w}" for w in where]
 lines += ["", "## Archive members not opened", "", "| reason | members |", "|---|---:|"]
 lines += [f"| {r} | {n} |" for r, n in not_opened.most_common()]
 open(sys.argv[2], "w").write("\n".join(lines) + "\n")
